@@ -1,0 +1,36 @@
+#pragma once
+// Whole-file reading and atomic replacement. Every file the launcher writes goes through
+// `write_file_atomic`: the bytes go to a fresh temporary file in the target's folder, are
+// flushed to disk, and the temporary file is renamed over the target, so a reader sees
+// either the old file or the new one, never a half-written one.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "common/command_error.hpp"
+
+namespace orvane::common {
+
+// The io error for a failed operation on `path`: "{reason}: {path}".
+[[nodiscard]] CommandError io_error(const std::error_code& error, const std::filesystem::path& path);
+
+// Reads the whole file. Fails with the io error (ENOENT included, callers test `missing`).
+[[nodiscard]] Result<std::string> read_file(const std::filesystem::path& path);
+[[nodiscard]] bool is_missing(const std::error_code& error) noexcept;
+
+struct AtomicWriteOptions {
+  // Created with these permission bits (before the umask) when the target is new.
+  std::filesystem::perms mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                std::filesystem::perms::group_read | std::filesystem::perms::others_read;
+  // Create the target's folder (and its parents) first.
+  bool create_parents = false;
+};
+
+// Replaces `target` with `bytes` through a temporary file and a rename; on failure the
+// temporary file is removed and the target is unchanged.
+[[nodiscard]] Status write_file_atomic(const std::filesystem::path& target, std::string_view bytes,
+                                       const AtomicWriteOptions& options = {});
+
+}  // namespace orvane::common
