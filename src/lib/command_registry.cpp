@@ -1,0 +1,23 @@
+#include "lib/command_registry.hpp"
+
+#include <stdexcept>
+
+#include "common/json_write.hpp"
+#include "lib/command_table.hpp"
+
+namespace orvane::lib {
+
+void CommandRegistry::add(std::string_view name, CommandBody body) {
+  if (find_command(name) == nullptr) throw std::logic_error("no such command in the table: " + std::string(name));
+  if (!bodies_.emplace(std::string(name), std::move(body)).second)
+    throw std::logic_error("command registered twice: " + std::string(name));
+}
+
+const CommandBody* CommandRegistry::find(std::string_view name) const {
+  const auto found = bodies_.find(name);
+  return found == bodies_.end() ? nullptr : &found->second;
+}
+
+std::string json_result(const common::OrderedJson& value) { return common::write_compact(value); }
+
+}  // namespace orvane::lib

@@ -1,0 +1,26 @@
+#include "lib/data_folder.hpp"
+
+#include "platform/folders.hpp"
+
+namespace orvane::lib {
+namespace {
+
+common::Result<std::filesystem::path> data_file(const char* name) {
+  auto folder = app_data_dir();
+  if (!folder) return folder;
+  return *folder / name;
+}
+
+}  // namespace
+
+common::Result<std::filesystem::path> app_data_dir() {
+  auto roaming = platform::roaming_app_data_folder();
+  if (!roaming) return common::fail_message(data_folder_missing_text);
+  return *roaming / "VozudaDezuzud";
+}
+
+common::Result<std::filesystem::path> legal_json_path() { return data_file("legal.json"); }
+common::Result<std::filesystem::path> legal_history_path() { return data_file("legal-history.jsonl"); }
+common::Result<std::filesystem::path> install_json_path() { return data_file("install.json"); }
+
+}  // namespace orvane::lib

@@ -1,0 +1,72 @@
+#include "common/ids.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <set>
+#include <thread>
+
+#include "common/digest.hpp"
+#include "common/hex.hpp"
+
+namespace orvane::common {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct FixedClock final : WallClock {
+  explicit FixedClock(std::chrono::nanoseconds since_epoch) : at(since_epoch) {}
+  [[nodiscard]] std::chrono::system_clock::time_point now() const override { return at; }
+  std::chrono::system_clock::time_point at;
+};
+
+const std::string kPid = std::to_string(::getpid());
+
+TEST(Ids, InstallIdIsTheShortDigestOfTimePidAndWord) {
+  const FixedClock clock(1700000000s + 123456789ns);
+  EXPECT_EQ(install_id_source(clock), "1700000000123456789-" + kPid + "-legal");
+  EXPECT_EQ(new_install_id(clock), sha256_hex("1700000000123456789-" + kPid + "-legal").substr(0, 32));
+
+  EXPECT_EQ(identifier_source("install", clock), "1700000000123456789-" + kPid + "-install");
+  EXPECT_EQ(new_identifier("install", clock), sha256_hex("1700000000123456789-" + kPid + "-install").substr(0, 32));
+}
+
+TEST(Ids, ClockBefore1970CountsAsZero) {
+  const FixedClock clock(-3s);
+  EXPECT_EQ(install_id_source(clock), "0-" + kPid + "-legal");
+  EXPECT_EQ(nonce_source(clock).rfind("0-" + kPid + "-", 0), 0u) << nonce_source(clock);
+}
+
+TEST(Ids, Forms) {
+  EXPECT_TRUE(is_lower_hex(new_install_id(), 32));
+  EXPECT_TRUE(is_lower_hex(new_identifier("install"), 32));
+  EXPECT_TRUE(is_lower_hex(new_nonce(), 32));
+  EXPECT_TRUE(is_lower_hex(new_bridge_token(), 64));
+}
+
+TEST(Ids, NoncesOfTwoThreadsDifferAtTheSameInstant) {
+  const FixedClock clock(1700000000s);
+  const std::string here = new_nonce(clock);
+  EXPECT_EQ(new_nonce(clock), here);  // one thread, one instant: the same nonce
+  EXPECT_EQ(nonce_source(clock), "1700000000000000000-" + kPid + "-" + std::to_string(thread_sequence_number()));
+
+  std::string there[2];
+  std::thread first([&] { there[0] = new_nonce(clock); });
+  std::thread second([&] { there[1] = new_nonce(clock); });
+  first.join();
+  second.join();
+  EXPECT_EQ((std::set<std::string>{here, there[0], there[1]}).size(), 3u);
+}
+
+TEST(Ids, BridgeTokensDifferAtTheSameInstant) {
+  const FixedClock clock(1700000000s);
+  std::set<std::string> tokens;
+  for (int i = 0; i < 8; ++i) tokens.insert(new_bridge_token(clock));
+  std::string other_thread;
+  std::thread([&] { other_thread = new_bridge_token(clock); }).join();
+  tokens.insert(other_thread);
+  EXPECT_EQ(tokens.size(), 9u);
+}
+
+}  // namespace
+}  // namespace orvane::common

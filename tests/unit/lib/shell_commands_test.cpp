@@ -1,0 +1,68 @@
+#include "lib/shell_commands.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "fakes/fake_app.hpp"
+#include "lib/data_folder.hpp"
+
+namespace orvane::lib {
+namespace {
+
+TEST(RecommendedRam, FollowsTheWorkedValues) {
+  struct Case {
+    std::uint64_t total;
+    std::uint64_t min;
+    std::uint64_t expected;
+  };
+  const Case cases[] = {
+      {4096, 4096, 2048},   {8192, 4096, 4096},    {12000, 4096, 6000}, {12288, 4096, 6144},
+      {16384, 4096, 8192},  {24576, 4096, 10240},  {32768, 4096, 10240}, {0, 4096, 2048},
+      {8192, 16384, 6144},  {1000, 0, 0},
+      {~std::uint64_t{0}, 0, 10240},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(recommended_ram_mb(c.total, c.min), c.expected) << c.total << " " << c.min;
+}
+
+// Each test runs in a process of its own (CTest), so the environment may be changed here.
+class FoldersFromEnvironment : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", "/home/joueur", 1);
+  }
+};
+
+TEST_F(FoldersFromEnvironment, DataFolderAndInstallFolder) {
+  EXPECT_EQ(app_data_dir()->string(), "/home/joueur/.config/VozudaDezuzud");
+  ::setenv("XDG_CONFIG_HOME", "/x/config", 1);
+  EXPECT_EQ(install_json_path()->string(), "/x/config/VozudaDezuzud/install.json");
+  ::setenv("XDG_CONFIG_HOME", "relative/config", 1);  // relative values are ignored
+  EXPECT_EQ(legal_json_path()->string(), "/home/joueur/.config/VozudaDezuzud/legal.json");
+
+  testing::FakeApp fake;
+  register_shell_commands(fake.app.commands);
+  ::setenv("XDG_DATA_HOME", "/x/data", 1);
+  auto answer = fake.call("default_install_dir", "{}");
+  EXPECT_EQ(answer->outcome.payload, R"("/x/data/Orvane Valtrek")");
+  ::setenv("XDG_DATA_HOME", "/x/d\xff", 1);
+  answer = fake.call("default_install_dir", "{}");
+  EXPECT_EQ(answer->outcome.payload, "\"/x/d\xEF\xBF\xBD/Orvane Valtrek\"");
+}
+
+TEST_F(FoldersFromEnvironment, WithoutHomeNothingCanBeFound) {
+  ::unsetenv("HOME");
+  EXPECT_EQ(app_data_dir().error().display(), "dossier de données introuvable");
+  EXPECT_EQ(legal_history_path().error().display(), "dossier de données introuvable");
+
+  testing::FakeApp fake;
+  register_shell_commands(fake.app.commands);
+  auto answer = fake.call("default_install_dir", "{}");
+  EXPECT_FALSE(answer->outcome.ok);
+  EXPECT_EQ(answer->outcome.payload, "dossier local introuvable");
+}
+
+}  // namespace
+}  // namespace orvane::lib
