@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "common/command_error.hpp"
+#include "common/digest.hpp"
+#include "common/files.hpp"
+#include "common/settings.hpp"
+#include "common/url.hpp"
+#include "fakes/test_dirs.hpp"
+
+namespace orvane::common {
+namespace {
+
+TEST(CommandError, DisplayFormsAreExact) {
+  EXPECT_EQ(CommandError::message("aucune installation").display(), "aucune installation");
+  EXPECT_EQ(CommandError::io("disque plein").display(), "io: disque plein");
+  EXPECT_EQ(CommandError::json("expected value").display(), "json: expected value");
+  EXPECT_EQ(CommandError::network("timeout").display(), "réseau: timeout");
+}
+
+TEST(JoinUrl, TrailingSlashesOfTheBaseAreDropped) {
+  EXPECT_EQ(join_url("https://hub.example//", "/v1/x"), "https://hub.example/v1/x");
+  EXPECT_EQ(join_url("https://hub.example", "/v1/x"), "https://hub.example/v1/x");
+  EXPECT_EQ(join_url("", "/v1/x"), "/v1/x");
+}
+
+TEST(Sha1, JoinedTextsHashAsOneString) {
+  EXPECT_EQ(sha1_hex("abc", ""), "a9993e364706816aba3e25717850c26c9cd0d89d");
+  EXPECT_EQ(sha1_hex("abc", ""), sha1_hex_bytes("abc"));
+  EXPECT_EQ(sha1_hex("ab", "c"), sha1_hex_bytes("abc"));
+  EXPECT_EQ(sha256_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(AtomicWrite, ReplacesTheTargetAndLeavesNoTemporaryFile) {
+  testing::TempDir dir;
+  const auto target = dir / "data" / "install.json";
+  ASSERT_TRUE(write_file_atomic(target, "first", {.create_parents = true}));
+  ASSERT_TRUE(write_file_atomic(target, "second"));
+  EXPECT_EQ(*read_file(target), "second");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "data"), {}), 1);
+}
+
+TEST(AtomicWrite, AFailedReplaceLeavesNothingBehind) {
+  testing::TempDir dir;
+  const auto target = dir / "busy";  // a folder cannot be replaced by a file
+  std::filesystem::create_directories(target / "inside");
+  auto status = write_file_atomic(target, "new");
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().kind(), CommandError::Kind::io);
+  EXPECT_TRUE(std::filesystem::is_directory(target / "inside"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(AtomicWrite, MissingFolderIsAnIoErrorNamingThePath) {
+  testing::TempDir dir;
+  auto status = write_file_atomic(dir / "absent" / "x.json", "{}");
+  ASSERT_FALSE(status);
+  EXPECT_NE(status.error().display().find("absent"), std::string::npos);
+  auto missing = read_file(dir / "nothing.json");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().display().rfind("io: ", 0), 0u);
+}
+
+TEST(Settings, OverridesReplaceOnlyTheirMembers) {
+  const Settings base = built_in_settings();
+  auto overridden = apply_settings_overrides(base, R"({"hub":"https://127.0.0.1:4443","ca_file":"/tmp/ca.pem"})");
+  ASSERT_TRUE(overridden) << overridden.error();
+  EXPECT_EQ(overridden->hub, "https://127.0.0.1:4443");
+  EXPECT_EQ(overridden->ca_file, std::filesystem::path("/tmp/ca.pem"));
+  EXPECT_EQ(overridden->xsts, base.xsts);
+
+  struct Case {
+    const char* json;
+    const char* error;
+  };
+  const Case refused[] = {
+      {R"({"hubb":"x"})", "unknown setting `hubb`"},
+      {R"({"hub":1})", "hub: invalid type: integer `1`, expected a string"},
+      {R"({"hub":"a","hub":"b"})", "duplicate field `hub`"},
+      {"[]", "invalid type: a list, expected an object"},
+  };
+  for (const auto& c : refused) EXPECT_EQ(apply_settings_overrides(base, c.json).error(), c.error) << c.json;
+}
+
+TEST(Settings, BuiltInValuesAreWellFormed) {
+  const Settings s = built_in_settings();
+  for (const auto* base : {&s.hub, &s.microsoft_login, &s.xbox_user_auth, &s.xsts, &s.minecraft_services,
+                           &s.mojang_session, &s.mojang_version_manifest, &s.mojang_launcher_meta, &s.mojang_assets,
+                           &s.neoforge_maven, &s.client_proxy_api_url}) {
+    EXPECT_EQ(base->rfind("https://", 0), 0u) << *base;
+    EXPECT_NE(base->back(), '/') << *base;
+  }
+  EXPECT_EQ(s.manifest_public_key.size(), 45u);  // 44 Base64 characters and a line feed
+  EXPECT_EQ(s.updater_public_key.size(), 152u);
+  EXPECT_FALSE(s.ca_file.has_value());
+}
+
+}  // namespace
+}  // namespace orvane::common
