@@ -40,6 +40,7 @@ class [[nodiscard]] Expected {
   [[nodiscard]] T&& value() && { return std::get<0>(std::move(data_)); }
   [[nodiscard]] T& operator*() & { return value(); }
   [[nodiscard]] const T& operator*() const& { return value(); }
+  [[nodiscard]] T&& operator*() && { return std::move(*this).value(); }
   [[nodiscard]] T* operator->() { return &value(); }
   [[nodiscard]] const T* operator->() const { return &value(); }
 

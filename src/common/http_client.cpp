@@ -1,0 +1,426 @@
+#include "common/http_client.hpp"
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cctype>
+#include <exception>
+#include <mutex>
+
+#include "common/http_status.hpp"
+#include "common/settings.hpp"
+
+namespace orvane::common {
+namespace {
+
+constexpr long max_redirects = 10;
+constexpr const char* allowed_protocols = "http,https";
+
+CURLcode global_init() {
+  static std::once_flag once;
+  static CURLcode result = CURLE_OK;
+  std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  return result;
+}
+
+std::string lowercase(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+  return lower;
+}
+
+std::string_view trim(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+// What one request collects while curl runs it.
+struct Transfer {
+  CURL* curl = nullptr;
+  const HttpSink* sink = nullptr;
+  std::optional<std::uint64_t> range_from;
+  HttpResponse response;
+  // Settled at the first body byte of the final response.
+  bool routed = false;
+  bool to_sink = false;
+  std::uint64_t skip = 0;
+  // Why the transfer was stopped from here rather than by curl.
+  std::optional<std::string> stopped;
+  std::exception_ptr exception;
+};
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  const size_t length = size * count;
+  try {
+    const std::string_view line(data, length);
+    if (line.starts_with("HTTP/")) {
+      // A new response begins (after a redirect or an interim 1xx): keep only the last one's.
+      transfer->response.headers.clear();
+      transfer->routed = false;
+    } else if (const auto colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
+      transfer->response.headers.emplace_back(lowercase(trim(line.substr(0, colon))),
+                                              std::string(trim(line.substr(colon + 1))));
+    }
+    return length;
+  } catch (...) {
+    transfer->exception = std::current_exception();
+    return CURL_WRITEFUNC_ERROR;
+  }
+}
+
+// Content-Range "bytes START-END/TOTAL": START.
+std::optional<std::uint64_t> content_range_start(const HttpResponse& response) {
+  const auto value = response.header("content-range");
+  if (!value || !value->starts_with("bytes ")) return std::nullopt;
+  std::uint64_t start = 0;
+  std::string_view digits = value->substr(6);
+  if (digits.empty() || !std::isdigit(static_cast<unsigned char>(digits.front()))) return std::nullopt;
+  for (; !digits.empty() && std::isdigit(static_cast<unsigned char>(digits.front())); digits.remove_prefix(1))
+    start = start * 10 + static_cast<std::uint64_t>(digits.front() - '0');
+  return start;
+}
+
+// Decides where the final response's body goes; false stops the transfer.
+bool route_body(Transfer& transfer) {
+  transfer.routed = true;
+  long status = 0;
+  curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
+  transfer.to_sink = status >= 200 && status <= 299;
+  transfer.skip = 0;
+  if (!transfer.to_sink || !transfer.range_from || *transfer.range_from == 0) return true;
+  if (status == 200) {
+    transfer.skip = *transfer.range_from;
+  } else if (status == 206 && content_range_start(transfer.response) != transfer.range_from) {
+    transfer.stopped = "the server resumed the download at another offset than asked";
+    return false;
+  }
+  return true;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  const size_t length = size * count;
+  try {
+    if (transfer->sink == nullptr) {
+      transfer->response.body.append(data, length);
+      return length;
+    }
+    if (!transfer->routed && !route_body(*transfer)) return CURL_WRITEFUNC_ERROR;
+    if (!transfer->to_sink) {
+      transfer->response.body.append(data, length);
+      return length;
+    }
+    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(data), length);
+    const auto skipped = static_cast<size_t>(std::min<std::uint64_t>(transfer->skip, bytes.size()));
+    transfer->skip -= skipped;
+    bytes = bytes.subspan(skipped);
+    if (!bytes.empty() && !(*transfer->sink)(bytes)) {
+      transfer->stopped = "the transfer was stopped by its receiver";
+      return CURL_WRITEFUNC_ERROR;
+    }
+    return length;
+  } catch (...) {
+    transfer->exception = std::current_exception();
+    return CURL_WRITEFUNC_ERROR;
+  }
+}
+
+// Removes any copy of the URL's query or user info from a text (curl's messages are not
+// expected to hold them; this keeps it so).
+std::string scrub(std::string text, std::string_view url) {
+  std::vector<std::string_view> secrets;
+  if (const auto query = url.find('?'); query != std::string_view::npos) {
+    std::string_view rest = url.substr(query + 1);
+    secrets.push_back(rest.substr(0, rest.find('#')));
+  }
+  if (const auto scheme = url.find("://"); scheme != std::string_view::npos) {
+    std::string_view authority = url.substr(scheme + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos) secrets.push_back(authority.substr(0, at));
+  }
+  for (const std::string_view secret : secrets) {
+    if (secret.empty()) continue;
+    for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
+      text.replace(at, secret.size(), "***");
+  }
+  return text;
+}
+
+}  // namespace
+
+struct HttpClient::State {
+  CURL* curl = nullptr;
+  HttpOptions options;
+  // The extra CA certificates, parsed once, added to the trust store of every new connection.
+  std::vector<X509*> extra_cas;
+  char error[CURL_ERROR_SIZE] = {};
+
+  State() = default;
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State() {
+    if (curl != nullptr) curl_easy_cleanup(curl);
+    for (X509* cert : extra_cas) X509_free(cert);
+  }
+};
+
+namespace {
+
+// curl has loaded the system store into the context's X509_STORE; the extra CAs join it.
+CURLcode add_extra_cas(CURL* /*curl*/, void* ssl_context, void* user) {
+  const auto& extra_cas = *static_cast<const std::vector<X509*>*>(user);
+  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_context));
+  if (store == nullptr) return CURLE_SSL_CACERT_BADFILE;
+  for (X509* cert : extra_cas) {
+    // A store shared between connections may already hold it.
+    if (X509_STORE_add_cert(store, cert) != 1 &&
+        ERR_GET_REASON(ERR_peek_last_error()) != X509_R_CERT_ALREADY_IN_HASH_TABLE) {
+      ERR_clear_error();
+      return CURLE_SSL_CACERT_BADFILE;
+    }
+    ERR_clear_error();
+  }
+  return CURLE_OK;
+}
+
+Result<std::vector<X509*>> read_pem_certificates(const std::filesystem::path& path) {
+  const auto failure = [&](std::string_view why) {
+    return fail(CommandError::network("cannot use the extra CA file " + path.string() + ": " + std::string(why)));
+  };
+  BIO* bio = BIO_new_file(path.c_str(), "r");
+  if (bio == nullptr) {
+    ERR_clear_error();
+    return failure("unreadable");
+  }
+  std::vector<X509*> certs;
+  while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) certs.push_back(cert);
+  BIO_free(bio);
+  ERR_clear_error();  // the read that ends the loop leaves a "no start line" error
+  if (certs.empty()) return failure("no PEM certificate in it");
+  return certs;
+}
+
+// Sets options one after the other and keeps the first failure.
+class Setter {
+ public:
+  explicit Setter(CURL* curl) : curl_(curl) {}
+  template <class T>
+  Setter& operator()(CURLoption option, T value) {
+    if (result_ == CURLE_OK) result_ = curl_easy_setopt(curl_, option, value);
+    return *this;
+  }
+  [[nodiscard]] CURLcode result() const noexcept { return result_; }
+
+ private:
+  CURL* curl_;
+  CURLcode result_ = CURLE_OK;
+};
+
+}  // namespace
+
+std::optional<std::string_view> HttpResponse::header(std::string_view lowercase_name) const {
+  for (const auto& [name, value] : headers)
+    if (name == lowercase_name) return value;
+  return std::nullopt;
+}
+
+Result<HttpClient> HttpClient::create(HttpOptions options) {
+  if (const CURLcode init = global_init(); init != CURLE_OK)
+    return fail(CommandError::network(curl_easy_strerror(init)));
+  auto state = std::make_unique<State>();
+  if (options.extra_ca_file) {
+    auto certs = read_pem_certificates(*options.extra_ca_file);
+    if (!certs) return fail(std::move(certs).error());
+    state->extra_cas = std::move(*certs);
+  }
+  state->curl = curl_easy_init();
+  if (state->curl == nullptr) return fail(CommandError::network("cannot set up an HTTP connection handle"));
+  // Adding CAs needs a TLS backend that hands out its context; refuse early when it does not.
+  if (!state->extra_cas.empty()) {
+    if (const CURLcode hook = curl_easy_setopt(state->curl, CURLOPT_SSL_CTX_FUNCTION, add_extra_cas);
+        hook != CURLE_OK)
+      return fail(CommandError::network(std::string("cannot add the extra CA file: ") + curl_easy_strerror(hook)));
+  }
+  state->options = std::move(options);
+  return HttpClient(std::move(state));
+}
+
+HttpClient::HttpClient(std::unique_ptr<State> state) : state_(std::move(state)) {}
+HttpClient::~HttpClient() = default;
+HttpClient::HttpClient(HttpClient&&) noexcept = default;
+HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
+
+Result<HttpResponse> HttpClient::send(const HttpRequest& request) { return perform(request, nullptr); }
+
+Result<HttpResponse> HttpClient::send_to(const HttpRequest& request, const HttpSink& sink) {
+  return perform(request, &sink);
+}
+
+Result<HttpResponse> HttpClient::perform(const HttpRequest& request, const HttpSink* sink) {
+  assert(state_ && "used after a move");
+  State& state = *state_;
+  CURL* curl = state.curl;
+  const HttpOptions& options = state.options;
+
+  Slist headers;
+  const auto add_header = [&](const std::string& line) -> bool {
+    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+    if (grown == nullptr) return false;
+    (void)headers.release();
+    headers.reset(grown);
+    return true;
+  };
+  for (const auto& [name, value] : request.headers) {
+    if (name.empty() || has_line_break(name) || has_line_break(value) || name.find(':') != std::string::npos)
+      return fail(CommandError::network("a request header has an invalid name or value"));
+    // "Name;" sends a header with an empty value ("Name:" would remove it).
+    if (!add_header(value.empty() ? name + ";" : name + ": " + value))
+      return fail(CommandError::network("out of memory for the request headers"));
+  }
+  // No "Expect: 100-continue" round trip before a body.
+  if (request.body && !add_header("Expect:")) return fail(CommandError::network("out of memory for the request headers"));
+
+  Transfer transfer;
+  transfer.curl = curl;
+  transfer.sink = sink;
+  transfer.range_from = request.range_from;
+  const std::string range = request.range_from ? std::to_string(*request.range_from) + "-" : std::string();
+
+  // A reset keeps the connection pool, the TLS sessions and the DNS cache.
+  curl_easy_reset(curl);
+  state.error[0] = '\0';
+  Setter set(curl);
+  set(CURLOPT_ERRORBUFFER, state.error)(CURLOPT_NOSIGNAL, 1L)(CURLOPT_URL, request.url.c_str());
+  set(CURLOPT_USERAGENT, options.user_agent.c_str());
+  set(CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.connect_timeout.count()));
+  if (options.total_timeout) set(CURLOPT_TIMEOUT, static_cast<long>(options.total_timeout->count()));
+  if (options.stall_timeout) {
+    set(CURLOPT_LOW_SPEED_LIMIT, 1L)(CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stall_timeout->count()));
+  }
+  set(CURLOPT_FOLLOWLOCATION, 1L)(CURLOPT_MAXREDIRS, max_redirects);
+  set(CURLOPT_PROTOCOLS_STR, allowed_protocols)(CURLOPT_REDIR_PROTOCOLS_STR, allowed_protocols);
+  set(CURLOPT_SSL_VERIFYPEER, 1L)(CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!state.extra_cas.empty()) {
+    set(CURLOPT_SSL_CTX_FUNCTION, add_extra_cas)(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&state.extra_cas));
+  }
+  set(CURLOPT_HEADERFUNCTION, on_header)(CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
+  set(CURLOPT_WRITEFUNCTION, on_body)(CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
+  if (headers) set(CURLOPT_HTTPHEADER, headers.get());
+  if (request.method == "HEAD") {
+    set(CURLOPT_NOBODY, 1L);
+  } else if (request.method == "POST") {
+    set(CURLOPT_POST, 1L);
+  } else if (request.method != "GET") {
+    set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+  if (request.body) {
+    set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+    set(CURLOPT_POSTFIELDS, request.body->data());
+    // A body switches curl to POST; keep the method asked for.
+    if (request.method != "POST") set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+  if (request.range_from) set(CURLOPT_RANGE, range.c_str());
+  if (set.result() != CURLE_OK) return fail(CommandError::network(curl_easy_strerror(set.result())));
+
+  const CURLcode result = curl_easy_perform(curl);
+  if (transfer.exception) std::rethrow_exception(transfer.exception);
+  if (result != CURLE_OK) {
+    if (transfer.stopped) return fail(CommandError::network(*transfer.stopped));
+    std::string text(trim(state.error));
+    if (text.empty()) text = curl_easy_strerror(result);
+    return fail(CommandError::network(scrub(std::move(text), request.url)));
+  }
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.response.status);
+  const char* final_url = nullptr;
+  curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &final_url);
+  transfer.response.final_url = final_url != nullptr ? final_url : request.url;
+  return std::move(transfer.response);
+}
+
+Result<HttpResponse> HttpClient::get(std::string url, HttpFields headers) {
+  return send({.method = "GET", .url = std::move(url), .headers = std::move(headers), .body = {}, .range_from = {}});
+}
+
+Result<HttpResponse> HttpClient::post_json(std::string url, std::string json, HttpFields headers) {
+  headers.emplace_back("Content-Type", "application/json");
+  return send({.method = "POST", .url = std::move(url), .headers = std::move(headers), .body = std::move(json),
+               .range_from = {}});
+}
+
+Result<HttpResponse> HttpClient::post_form(std::string url, const HttpFields& fields, HttpFields headers) {
+  headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+  return send({.method = "POST", .url = std::move(url), .headers = std::move(headers),
+               .body = encode_form(fields), .range_from = {}});
+}
+
+std::string encode_form(const HttpFields& fields) {
+  // The handle argument of curl_easy_escape is unused by the curl versions this needs.
+  const auto escape = [](const std::string& text) {
+    char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+    if (escaped == nullptr) throw std::bad_alloc();
+    std::string copy(escaped);
+    curl_free(escaped);
+    return copy;
+  };
+  std::string form;
+  for (const auto& [name, value] : fields) {
+    if (!form.empty()) form += '&';
+    form += escape(name);
+    form += '=';
+    form += escape(value);
+  }
+  return form;
+}
+
+std::string url_for_display(std::string_view url) {
+  url = url.substr(0, url.find_first_of("?#"));
+  std::string shown(url);
+  if (const auto scheme = url.find("://"); scheme != std::string_view::npos) {
+    const auto authority = scheme + 3;
+    const auto end = std::min(url.find('/', authority), url.size());
+    if (const auto at = url.substr(authority, end - authority).rfind('@'); at != std::string_view::npos)
+      shown.erase(authority, at + 1);
+  }
+  return shown;
+}
+
+Result<HttpResponse> error_for_status(Result<HttpResponse> response) {
+  if (!response) return response;
+  const long status = response->status;
+  if (status < 400 || status > 599) return response;
+  return fail(CommandError::network("HTTP status " + std::to_string(status) + " " +
+                                    std::string(reason_phrase(status)) + " for url (" +
+                                    url_for_display(response->final_url) + ")"));
+}
+
+Result<HttpClient> http_client() {
+  HttpOptions options;
+  options.extra_ca_file = current_settings()->ca_file;
+  return HttpClient::create(std::move(options));
+}
+
+Result<HttpClient> download_client() {
+  HttpOptions options;
+  options.total_timeout.reset();
+  options.stall_timeout = std::chrono::seconds(60);
+  options.extra_ca_file = current_settings()->ca_file;
+  return HttpClient::create(std::move(options));
+}
+
+}  // namespace orvane::common
