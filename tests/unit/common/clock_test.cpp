@@ -4,16 +4,14 @@
 
 #include <limits>
 
+#include "fakes/fixed_clock.hpp"
+
 namespace orvane::common {
 namespace {
 
 using namespace std::chrono_literals;
 
-struct FixedClock final : WallClock {
-  explicit FixedClock(std::chrono::nanoseconds since_epoch) : at(since_epoch) {}
-  [[nodiscard]] std::chrono::system_clock::time_point now() const override { return at; }
-  std::chrono::system_clock::time_point at;
-};
+using testing::FixedClock;
 
 TEST(Clock, SecondsAndNanosecondsSince1970AreTruncatedAndNeverNegative) {
   struct Case {

@@ -9,16 +9,14 @@
 #include "common/digest.hpp"
 #include "common/hex.hpp"
 
+#include "fakes/fixed_clock.hpp"
+
 namespace orvane::common {
 namespace {
 
 using namespace std::chrono_literals;
 
-struct FixedClock final : WallClock {
-  explicit FixedClock(std::chrono::nanoseconds since_epoch) : at(since_epoch) {}
-  [[nodiscard]] std::chrono::system_clock::time_point now() const override { return at; }
-  std::chrono::system_clock::time_point at;
-};
+using testing::FixedClock;
 
 const std::string kPid = std::to_string(::getpid());
 
