@@ -17,7 +17,10 @@ common::Result<std::string> get_body(common::HttpClient& client, const std::stri
 
 std::string manifest_url(std::string_view base, const std::optional<std::string>& version) {
   std::string url = common::join_url(base, "/v1/modpack/manifest");
-  if (version) url += "?" + common::encode_form({{"version", *version}});
+  if (version) {
+    url += '?';
+    url += common::encode_form({{"version", *version}});
+  }
   return url;
 }
 
