@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/json_write.hpp"
+
 namespace orvane::install_record {
 namespace {
 
@@ -45,6 +47,12 @@ std::optional<std::filesystem::path> safe_join(const std::filesystem::path& root
     joined /= std::string(component);
   }
   return joined;
+}
+
+std::string record_java_path(const std::filesystem::path& root, const std::filesystem::path& java) {
+  const std::filesystem::path relative = java.lexically_normal().lexically_relative(root.lexically_normal());
+  const bool below = !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
+  return common::utf8_lossy((below ? relative : java).generic_string());
 }
 
 void record_file(InstallRecord& record, std::string_view path, Entry entry) {

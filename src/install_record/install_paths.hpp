@@ -20,6 +20,11 @@ namespace orvane::install_record {
 [[nodiscard]] std::optional<std::filesystem::path> safe_join(const std::filesystem::path& root,
                                                              std::string_view relative);
 
+// The record's `java` text for the Java executable at `java`: relative to `root` when it lies
+// below it (compared lexically), otherwise the full path; with '/' separators and any byte
+// that is not valid UTF-8 replaced by U+FFFD.
+[[nodiscard]] std::string record_java_path(const std::filesystem::path& root, const std::filesystem::path& java);
+
 // The spelling of keys and owned folders: every '\' turned into '/'.
 [[nodiscard]] std::string record_key(std::string_view path);
 

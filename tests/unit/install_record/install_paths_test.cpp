@@ -37,6 +37,23 @@ TEST(SafeJoin, RefusesWhatCouldLeaveTheFolderOrIsNotAPlainPath) {
   for (const auto& relative : refused) EXPECT_FALSE(safe_join("/games/pack", relative)) << relative;
 }
 
+TEST(RecordPaths, JavaIsRecordedRelativeToTheRootWhenBelowIt) {
+  struct Case {
+    const char* root;
+    const char* java;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"/games/pack", "/games/pack/runtime/java-runtime-delta/bin/java", "runtime/java-runtime-delta/bin/java"},
+      {"/games/pack/", "/games/pack/./runtime/bin/java", "runtime/bin/java"},
+      {"/games/pack", "/games/pack-old/runtime/bin/java", "/games/pack-old/runtime/bin/java"},
+      {"/games/pack", "/games/pack/../other/bin/java", "/games/pack/../other/bin/java"},
+      {"/games/pack", "/usr/lib/jvm/bin/java", "/usr/lib/jvm/bin/java"},
+      {"/games/pack", "/games/pack/rt/\xff/java", "rt/\xef\xbf\xbd/java"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(record_java_path(c.root, c.java), c.text) << c.java;
+}
+
 TEST(RecordPaths, KeysUseSlashesAndStayUnique) {
   InstallRecord record = new_install_record("/games/pack");
   record_file(record, "config\\a.toml", {.sha256 = "1", .category = FileCategory::config});
