@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "common/files.hpp"
 #include "fakes/test_dirs.hpp"
@@ -224,6 +225,28 @@ TEST(InstallRecordFile, FailedSaveLeavesTheFileAsItWas) {
   ASSERT_FALSE(under_file);
   EXPECT_EQ(under_file.error().kind(), CommandError::Kind::io);
   EXPECT_EQ(contents(path), full_record_text);
+}
+
+TEST(InstallRecordFile, ConcurrentSavesNeverLeaveAMixedFile) {
+  TempDir dir;
+  const auto path = dir / "install.json";
+  const InstallRecord big = full_record();
+  const InstallRecord small = new_install_record("/g");
+  ASSERT_TRUE(save_install_record(path, big));
+
+  auto saver = [&path](const InstallRecord& record) {
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(save_install_record(path, record));
+  };
+  std::thread first(saver, std::cref(big));
+  std::thread second(saver, std::cref(small));
+  for (int i = 0; i < 200; ++i) {
+    const auto loaded = load_install_record(path);
+    ASSERT_TRUE(loaded && *loaded) << (loaded ? "no record" : loaded.error().display());
+    EXPECT_TRUE(**loaded == big || **loaded == small);
+  }
+  first.join();
+  second.join();
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"install.json"});
 }
 
 }  // namespace
