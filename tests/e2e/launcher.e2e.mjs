@@ -1,0 +1,166 @@
+// The real launcher under Xvfb, driven by WebKitWebDriver: the window opens with its page
+// and title bar, commands answer through the dispatcher, the tool-window gate refuses, and
+// a second start hands its deep link over and ends. Run by tests/e2e/run (xvfb-run).
+//
+//   node --test tests/e2e/launcher.e2e.mjs   with ORVANE_LAUNCHER=<test build binary>
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync, chmodSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { Driver, until } from './webdriver.mjs';
+
+const launcher = process.env.ORVANE_LAUNCHER;
+assert.ok(launcher, 'ORVANE_LAUNCHER names the launcher of the test build');
+
+function isolatedEnv() {
+  const root = mkdtempSync(path.join(tmpdir(), 'orvane-e2e-'));
+  const env = { ...process.env, HOME: path.join(root, 'home'), NO_AT_BRIDGE: '1' };
+  for (const [name, folder] of [
+    ['XDG_RUNTIME_DIR', 'run'],
+    ['XDG_CONFIG_HOME', 'config'],
+    ['XDG_DATA_HOME', 'data'],
+    ['XDG_CACHE_HOME', 'cache'],
+  ]) {
+    env[name] = path.join(root, folder);
+    mkdirSync(env[name], { recursive: true });
+  }
+  chmodSync(env.XDG_RUNTIME_DIR, 0o700);
+  mkdirSync(env.HOME, { recursive: true });
+  return { root, env };
+}
+
+// Resolves `{ok, value}` or `{ok: false, error}` from a call made in the current window.
+function invokeIn(driver, name, args) {
+  return driver.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     window.__orvane.invoke(arguments[0], arguments[1]).then(
+       (value) => done({ ok: true, value }),
+       (error) => done({ ok: false, error: String(error) }));`,
+    [name, args],
+  );
+}
+
+describe('launcher window', () => {
+  let driver;
+  let sandbox;
+
+  before(async () => {
+    sandbox = isolatedEnv();
+    driver = await Driver.start(sandbox.env);
+    await driver.newSession(launcher, ['--automation']);
+    await until('the page and its title bar', () =>
+      driver.execute(`return document.readyState === 'complete' && !!window.__orvane && !!document.querySelector('header.titlebar .titlebar-brand');`),
+    );
+  });
+
+  after(async () => {
+    await driver?.stop();
+    if (sandbox) rmSync(sandbox.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  });
+
+  it('shows the title bar with the product name and its two buttons', async () => {
+    const bar = await driver.execute(`
+      const bar = document.querySelector('header.titlebar');
+      return { brand: bar.querySelector('.titlebar-brand').textContent,
+               buttons: [...bar.querySelectorAll('.titlebar-buttons button')].map((b) => b.getAttribute('aria-label')),
+               title: document.title, origin: location.origin };`);
+    assert.equal(bar.brand, 'Orvane Valtrek');
+    assert.equal(bar.buttons.length, 2);
+    assert.equal(bar.title, 'Orvane Valtrek');
+    assert.equal(bar.origin, 'orvane-app://localhost');
+  });
+
+  it('answers a command of the core with its result', async () => {
+    const answer = await invokeIn(driver, 'recommended_ram', { minMb: 4096 });
+    assert.equal(answer.ok, true, answer.error);
+    assert.equal(typeof answer.value, 'number');
+    assert.ok(answer.value >= 2048);
+  });
+
+  it('rejects argument errors and unknown names with their texts', async () => {
+    const missing = await invokeIn(driver, 'recommended_ram', {});
+    assert.equal(missing.ok, false);
+    assert.match(missing.error, /invalid args `minMb` for command `recommended_ram`/);
+    const unknown = await invokeIn(driver, 'no_such_command', {});
+    assert.equal(unknown.ok, false);
+    assert.match(unknown.error, /no_such_command/);
+  });
+
+  it('refuses host commands outside the grants and links outside the scope', async () => {
+    const hide = await invokeIn(driver, 'plugin:window|hide', {});
+    assert.equal(hide.ok, false);
+    const file = await invokeIn(driver, 'plugin:opener|open_url', { url: 'file:///etc/passwd' });
+    assert.equal(file.ok, false);
+    assert.match(file.error, /hors du périmètre/);
+    const version = await invokeIn(driver, 'plugin:app|version', {});
+    assert.deepEqual(version, { ok: true, value: '1.2.9' });
+  });
+
+  it('hands a second start over to the running window and ends it', async () => {
+    await driver.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      window.__links = [];
+      window.__orvane.listen('deep-link://new-url', (event) => window.__links.push(event.payload)).then(() => done(true));`);
+    const handlesBefore = await driver.command('GET', '/window/handles');
+
+    const second = spawnSync(launcher, ['orvane://support/logs?ticket=12'], { env: sandbox.env, timeout: 15000, encoding: 'utf8' });
+    assert.equal(second.signal, null, second.stderr);
+    assert.equal(second.status, 0, second.stderr);
+
+    const links = await until('the deep link in the page', async () => {
+      const got = await driver.execute('return window.__links;');
+      return got.length > 0 ? got : null;
+    });
+    assert.deepEqual(links, [['orvane://support/logs?ticket=12']]);
+
+    const twoArgs = spawnSync(launcher, ['orvane://support/logs?ticket=12', 'extra'], { env: sandbox.env, timeout: 15000 });
+    assert.equal(twoArgs.status, 0);
+    assert.deepEqual(await driver.command('GET', '/window/handles'), handlesBefore);
+    assert.equal((await driver.execute('return window.__links.length;')), 1);
+    assert.equal(await driver.execute('return document.hidden;'), false);
+  });
+
+  it('lets a tool window call only its own commands', async () => {
+    const main = await driver.command('GET', '/window');
+    const tool = await driver.command('POST', '/window/new', { type: 'window' });
+    await driver.command('POST', '/window', { handle: tool.handle });
+    await until('the chat view', () =>
+      driver.execute(`return document.readyState === 'complete' && !!window.__orvane && !!document.querySelector('.live-head');`),
+    );
+    assert.equal(await driver.execute(`return document.querySelector('header.titlebar') === null;`), true);
+
+    const gated = await invokeIn(driver, 'install_status', {});
+    assert.deepEqual(gated, { ok: false, error: 'commande réservée à la fenêtre du launcher' });
+    const allowed = await invokeIn(driver, 'game_launched', {});
+    assert.equal(allowed.ok || allowed.error !== 'commande réservée à la fenêtre du launcher', true);
+    const dialog = await invokeIn(driver, 'plugin:dialog|open', { directory: true });
+    assert.equal(dialog.ok, false);
+    const listen = await invokeIn(driver, 'plugin:event|listen', { event: 'bridge-chat' });
+    assert.equal(listen.ok, true, listen.error);
+
+    await driver.command('POST', '/window', { handle: main });
+  });
+});
+
+describe('start-up failures', () => {
+  it('ends with a clear error and no signal when there is no display', () => {
+    const { root, env } = isolatedEnv();
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+    const run = spawnSync(launcher, [], { env, timeout: 15000, encoding: 'utf8' });
+    rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    assert.equal(run.signal, null);
+    assert.notEqual(run.status, 0);
+    assert.match(run.stderr, /aucun affichage disponible/);
+  });
+
+  it('exits with 101 and a line on standard error when the context cannot be built', () => {
+    const { root, env } = isolatedEnv();
+    const run = spawnSync(launcher, [], { env: { ...env, ORVANE_FAIL_CONTEXT: '1' }, timeout: 15000, encoding: 'utf8' });
+    rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    assert.equal(run.status, 101);
+    assert.match(run.stderr, /le contexte généré de l'application a échoué pendant sa création/);
+  });
+});
