@@ -89,7 +89,8 @@ int pack(const fs::path& dist, const fs::path& output) {
   std::vector<Entry> entries;
   std::vector<std::array<std::uint8_t, 32>> script_digests;
   for (const auto& file : files) {
-    std::string key = "/" + fs::relative(file, dist).generic_string();
+    std::string key(1, '/');
+    key.append(fs::relative(file, dist).generic_string());
     check_key(key);
     const std::string bytes = read_file(file);
     if (file.extension() == ".js") script_digests.push_back(sha256(bytes));
