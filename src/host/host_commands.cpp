@@ -38,9 +38,12 @@ void window_command(GtkHost& host, WebWindow& window, std::string_view command, 
     return reply.resolve("null");
   }
   if (command == "close") {
-    // Answer first: the close may take the page with it.
+    // Answer first and close on the next turn of the loop: the close may take the page
+    // with it.
     reply.resolve("null");
-    host.request_close(window);
+    host.run_on_main([&host, label = window.label] {
+      if (WebWindow* target = host.find_window(label)) host.request_close(*target);
+    });
     return;
   }
   const GdkWindowState state = window_state(window);

@@ -112,6 +112,12 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (WebWindow* window = bound_window(data)) window->listened_events.clear();
 }
 
+// The page's window.close(), and an automation session closing its browsing contexts:
+// the same road as the title bar's close button.
+void on_view_close(WebKitWebView*, gpointer data) {
+  if (WebWindow* window = bound_window(data)) static_cast<Binding*>(data)->host->request_close(*window);
+}
+
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
   // window.open and target=_blank: web links go to the browser, nothing opens here.
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -212,6 +218,7 @@ WebWindow& GtkHost::open_window(const config::WindowConfig& config) {
   connect(window.view, "decide-policy", on_decide_policy, *this, config.label);
   connect(window.view, "load-changed", on_load_changed, *this, config.label);
   connect(window.view, "create", on_create, *this, config.label);
+  connect(window.view, "close", on_view_close, *this, config.label);
   connect(window.content, "script-message-with-reply-received::orvane", on_script_message, *this, config.label);
 
   gtk_container_add(GTK_CONTAINER(gtk_window), GTK_WIDGET(window.view));

@@ -5,7 +5,7 @@
 //   node --test tests/e2e/launcher.e2e.mjs   with ORVANE_LAUNCHER=<test build binary>
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync, chmodSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -13,6 +13,15 @@ import { Driver, until } from './webdriver.mjs';
 
 const launcher = process.env.ORVANE_LAUNCHER;
 assert.ok(launcher, 'ORVANE_LAUNCHER names the launcher of the test build');
+
+// Best effort: tests/e2e/run removes its whole scratch folder at the end anyway.
+function removeSandbox(root) {
+  try {
+    rmSync(root, { recursive: true, force: true, maxRetries: 3, retryDelay: 100 });
+  } catch {
+    // A web process still writing its cache; left to the scratch folder's removal.
+  }
+}
 
 function isolatedEnv() {
   const root = mkdtempSync(path.join(tmpdir(), 'orvane-e2e-'));
@@ -57,7 +66,11 @@ describe('launcher window', () => {
 
   after(async () => {
     await driver?.stop();
-    if (sandbox) rmSync(sandbox.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    // Ending the session closes the launcher's windows; with the last one gone the
+    // launcher exits and gives its single-instance socket up.
+    const socket = path.join(sandbox.env.XDG_RUNTIME_DIR, 'orvane-valtrek', 'instance.sock');
+    await until('the launcher to exit', () => !existsSync(socket), 10000);
+    if (sandbox) removeSandbox(sandbox.root);
   });
 
   it('shows the title bar with the product name and its two buttons', async () => {
@@ -70,6 +83,19 @@ describe('launcher window', () => {
     assert.equal(bar.buttons.length, 2);
     assert.equal(bar.title, 'Orvane Valtrek');
     assert.equal(bar.origin, 'orvane-app://localhost');
+  });
+
+  it('serves the page with a policy that refuses inline script and keeps it on its origin', async () => {
+    const inlineRan = await driver.execute(`
+      const script = document.createElement('script');
+      script.textContent = 'window.__inline = true;';
+      document.head.appendChild(script);
+      return window.__inline === true;`);
+    assert.equal(inlineRan, false);
+
+    await driver.execute(`location.href = 'file:///etc/hostname'; return true;`);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await driver.execute('return location.origin;'), 'orvane-app://localhost');
   });
 
   it('answers a command of the core with its result', async () => {
@@ -140,7 +166,16 @@ describe('launcher window', () => {
     const listen = await invokeIn(driver, 'plugin:event|listen', { event: 'bridge-chat' });
     assert.equal(listen.ok, true, listen.error);
 
+    // A page's events stay in its window: the launcher does not see a forged deep link.
+    const forged = await invokeIn(driver, 'plugin:event|emit', { event: 'deep-link://new-url', payload: ['orvane://forged'] });
+    assert.equal(forged.ok, true, forged.error);
+
+    // Closing acts on the calling window only.
+    await driver.execute(`setTimeout(() => window.__orvane.invoke('plugin:window|close', {}), 50); return true;`);
+    await until('the tool window to close', async () => (await driver.command('GET', '/window/handles')).length === 1);
     await driver.command('POST', '/window', { handle: main });
+    assert.equal(await driver.execute('return window.__links.length;'), 1);
+    assert.equal(await driver.execute('return !!document.querySelector(".titlebar");'), true);
   });
 });
 
@@ -150,7 +185,7 @@ describe('start-up failures', () => {
     delete env.DISPLAY;
     delete env.WAYLAND_DISPLAY;
     const run = spawnSync(launcher, [], { env, timeout: 15000, encoding: 'utf8' });
-    rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    removeSandbox(root);
     assert.equal(run.signal, null);
     assert.notEqual(run.status, 0);
     assert.match(run.stderr, /aucun affichage disponible/);
@@ -159,7 +194,7 @@ describe('start-up failures', () => {
   it('exits with 101 and a line on standard error when the context cannot be built', () => {
     const { root, env } = isolatedEnv();
     const run = spawnSync(launcher, [], { env: { ...env, ORVANE_FAIL_CONTEXT: '1' }, timeout: 15000, encoding: 'utf8' });
-    rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    removeSandbox(root);
     assert.equal(run.status, 101);
     assert.match(run.stderr, /le contexte généré de l'application a échoué pendant sa création/);
   });
