@@ -41,8 +41,8 @@ export function translate(lang: string, key: string, params?: Record<string, unk
 
 interface I18n {
   lang: string;
-  setLang(code: string): void;
-  t(key: string, params?: Record<string, unknown>): string;
+  setLang: (code: string) => void;
+  t: (key: string, params?: Record<string, unknown>) => string;
 }
 
 const I18nContext = createContext<I18n | null>(null);
@@ -69,7 +69,9 @@ export function LangProvider({ children }: { children: ComponentChildren }) {
       if (event.key === storageKey && isKnown(event.newValue)) setCurrent(event.newValue);
     };
     window.addEventListener('storage', follow);
-    return () => window.removeEventListener('storage', follow);
+    return () => {
+      window.removeEventListener('storage', follow);
+    };
   }, []);
 
   const value = useMemo<I18n>(

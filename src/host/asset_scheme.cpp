@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config/app_context.hpp"
+#include "host/gobject.hpp"
 #include "host/gtk_host.hpp"
 
 namespace orvane::host {
@@ -16,8 +17,10 @@ void finish(WebKitURISchemeRequest* request, int status, const char* reason, std
             std::string_view content_type, const std::string* policy) {
   const gsize size = body.size();
   GBytes* bytes = g_bytes_new_take(g_memdup2(body.data(), size), size);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);  // the stream holds it
+  auto owned_response = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+  WebKitURISchemeResponse* response = owned_response.get();
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason);
   const std::string type(content_type);
   webkit_uri_scheme_response_set_content_type(response, type.c_str());
@@ -31,9 +34,6 @@ void finish(WebKitURISchemeRequest* request, int status, const char* reason, std
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
 
   webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {

@@ -10,14 +10,17 @@
 namespace orvane::host {
 namespace {
 
+struct Automation {
+  GtkHost* host;
+  bool main_handed = false;  // the first browsing context of a session is `main`
+};
+
 WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
-  auto& host = *static_cast<GtkHost*>(data);
-  if (WebWindow* main = host.find_window("main")) {
-    static bool main_handed = false;
-    if (!main_handed) {
-      main_handed = true;
-      return main->view;
-    }
+  auto& automation = *static_cast<Automation*>(data);
+  auto& host = *automation.host;
+  if (WebWindow* main = host.find_window("main"); main != nullptr && !automation.main_handed) {
+    automation.main_handed = true;
+    return main->view;
   }
   config::WindowConfig tool;
   tool.label = host.find_window("chat") == nullptr ? "chat" : "optimization";
@@ -34,7 +37,10 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   webkit_application_info_set_version(info, 1, 2, 9);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
-  g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
+  g_signal_connect_data(session, "create-web-view", G_CALLBACK(on_create_web_view),
+                        new Automation{static_cast<GtkHost*>(data)},
+                        [](gpointer state, GClosure*) { delete static_cast<Automation*>(state); },
+                        static_cast<GConnectFlags>(0));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "config/window_grants.hpp"
+#include "host/gobject.hpp"
 #include "host/main_thread.hpp"
 
 namespace orvane::host {
@@ -86,10 +87,9 @@ void GtkHost::restart() {
   argv.push_back(const_cast<gchar*>(self.c_str()));
   for (std::size_t i = 1; i < args_.size(); ++i) argv.push_back(const_cast<gchar*>(args_[i].c_str()));
   argv.push_back(nullptr);
-  GError* failure = nullptr;
-  if (g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &failure) == FALSE) {
-    std::fprintf(stderr, "redémarrage impossible : %s\n", failure->message);
-    g_error_free(failure);
+  Error failure;
+  if (g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, failure.out()) == FALSE) {
+    std::fprintf(stderr, "redémarrage impossible : %s\n", failure.message().c_str());
   }
   quit(0);
 }

@@ -6,6 +6,7 @@
 
 #include "common/json_write.hpp"
 #include "config/link_scope.hpp"
+#include "host/gobject.hpp"
 #include "host/gtk_host.hpp"
 
 namespace orvane::host {
@@ -62,7 +63,7 @@ void window_command(GtkHost& host, WebWindow& window, std::string_view command, 
 }
 
 struct FolderDialog {
-  GtkFileChooserNative* chooser;
+  GObjectPtr<GtkFileChooserNative> chooser;
   Reply reply;
 };
 
@@ -75,7 +76,6 @@ void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   } else {
     pending->reply.resolve("null");
   }
-  g_object_unref(pending->chooser);
   delete pending;
 }
 
@@ -87,7 +87,7 @@ void open_dialog(WebWindow& window, const common::Json& args, Reply reply) {
       folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, "Choisir", "Annuler");
   if (auto start = string_member(args, "defaultPath")) gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), start->c_str());
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-  auto* pending = new FolderDialog{chooser, std::move(reply)};
+  auto* pending = new FolderDialog{adopt(chooser), std::move(reply)};
   g_signal_connect(chooser, "response", G_CALLBACK(on_dialog_response), pending);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
@@ -96,11 +96,9 @@ void open_url(const common::Json& args, Reply reply) {
   const auto url = string_member(args, "url");
   if (!url) return reply.reject("argument url manquant pour plugin:opener|open_url");
   if (!config::link_in_scope(*url)) return reply.reject("adresse hors du périmètre autorisé : " + *url);
-  GError* error = nullptr;
-  if (g_app_info_launch_default_for_uri(url->c_str(), nullptr, &error) == FALSE) {
-    std::string text = std::string("ouverture impossible : ") + error->message;
-    g_error_free(error);
-    return reply.reject(text);
+  Error error;
+  if (g_app_info_launch_default_for_uri(url->c_str(), nullptr, error.out()) == FALSE) {
+    return reply.reject("ouverture impossible : " + error.message());
   }
   reply.resolve("null");
 }

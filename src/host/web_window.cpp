@@ -6,6 +6,7 @@
 
 #include "config/app_context.hpp"
 #include "config/link_scope.hpp"
+#include "host/gobject.hpp"
 #include "host/gtk_host.hpp"
 #include "host/main_thread.hpp"
 
@@ -38,10 +39,9 @@ bool own_document(const char* uri) {
 }
 
 void open_in_browser(const char* uri) {
-  GError* error = nullptr;
-  if (g_app_info_launch_default_for_uri(uri, nullptr, &error) == FALSE) {
-    std::fprintf(stderr, "lien impossible à ouvrir : %s\n", error->message);
-    g_error_free(error);
+  Error error;
+  if (g_app_info_launch_default_for_uri(uri, nullptr, error.out()) == FALSE) {
+    std::fprintf(stderr, "lien impossible à ouvrir : %s\n", error.message().c_str());
   }
 }
 
@@ -125,9 +125,16 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
   return nullptr;
 }
 
+// A page's call waiting for its answer; holds the reply and the script context it needs.
 struct ReplyTarget {
+  ReplyTarget(WebKitScriptMessageReply* reply_, JSCContext* context_)
+      : reply(webkit_script_message_reply_ref(reply_)), context(JSC_CONTEXT(g_object_ref(context_))) {}
+  ~ReplyTarget() { webkit_script_message_reply_unref(reply); }
+  ReplyTarget(const ReplyTarget&) = delete;
+  ReplyTarget& operator=(const ReplyTarget&) = delete;
+
   WebKitScriptMessageReply* reply;
-  JSCContext* context;
+  GObjectPtr<JSCContext> context;
 };
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -146,18 +153,13 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     return TRUE;
   }
 
-  auto* target = new ReplyTarget{webkit_script_message_reply_ref(reply),
-                                 JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
+  auto target = std::make_shared<ReplyTarget>(reply, jsc_value_get_context(value));
   lib::PendingCall pending([target](lib::CallOutcome outcome) {
     // Commands answer from worker threads too; the reply belongs to the main thread.
     post_to_main([target, outcome = std::move(outcome)] {
       const std::string envelope = outcome.ok ? reply_success(outcome.payload) : reply_failure(outcome.payload);
-      JSCValue* answer = jsc_value_new_string(target->context, envelope.c_str());
-      webkit_script_message_reply_return_value(target->reply, answer);
-      g_object_unref(answer);
-      webkit_script_message_reply_unref(target->reply);
-      g_object_unref(target->context);
-      delete target;
+      auto answer = adopt(jsc_value_new_string(target->context.get(), envelope.c_str()));
+      webkit_script_message_reply_return_value(target->reply, answer.get());
     });
   });
   host.page_call(*window, std::move(*message), std::move(pending));

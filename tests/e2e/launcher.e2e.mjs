@@ -98,6 +98,16 @@ describe('launcher window', () => {
     assert.equal(await driver.execute('return location.origin;'), 'orvane-app://localhost');
   });
 
+  it('keeps the launcher window within its size limits', async () => {
+    const opened = await driver.command('GET', '/window/rect');
+    assert.deepEqual([opened.width, opened.height], [1200, 720]);
+    const small = await driver.command('POST', '/window/rect', { width: 500, height: 400 });
+    assert.deepEqual([small.width, small.height], [980, 620]);
+    const large = await driver.command('POST', '/window/rect', { width: 2400, height: 1400 });
+    assert.deepEqual([large.width, large.height], [1600, 1000]);
+    await driver.command('POST', '/window/rect', { width: 1200, height: 720 });
+  });
+
   it('answers a command of the core with its result', async () => {
     const answer = await invokeIn(driver, 'recommended_ram', { minMb: 4096 });
     assert.equal(answer.ok, true, answer.error);
