@@ -99,7 +99,10 @@ int run(int argc, char** argv) {
 
   const config::AppContext context = build_context();  // 14
   if (auto built = host->build(context); !built) fatal("le lancement de l'application a échoué : " + built.error());  // 15
-  return host->run();  // 16
+  const int exit_code = host->run();  // 16
+  // Tasks still running hold the application: let them end while it exists.
+  tasks.reset();
+  return exit_code;
 }
 
 }  // namespace orvane::lib

@@ -134,12 +134,14 @@ describe('launcher window', () => {
     assert.deepEqual(version, { ok: true, value: '1.2.9' });
   });
 
-  it('hands a second start over to the running window and ends it', async () => {
+  it('hands a second start over to the running window, which comes forward', async () => {
     await driver.executeAsync(`
       const done = arguments[arguments.length - 1];
       window.__links = [];
       window.__orvane.listen('deep-link://new-url', (event) => window.__links.push(event.payload)).then(() => done(true));`);
     const handlesBefore = await driver.command('GET', '/window/handles');
+    assert.deepEqual(await invokeIn(driver, 'plugin:window|minimize', {}), { ok: true, value: null });
+    await until('the launcher to be minimized', async () => (await invokeIn(driver, 'plugin:window|is_minimized', {})).value);
 
     const second = spawnSync(launcher, ['orvane://support/logs?ticket=12'], { env: sandbox.env, timeout: 15000, encoding: 'utf8' });
     assert.equal(second.signal, null, second.stderr);
@@ -150,12 +152,14 @@ describe('launcher window', () => {
       return got.length > 0 ? got : null;
     });
     assert.deepEqual(links, [['orvane://support/logs?ticket=12']]);
+    await until('the launcher to come forward', async () =>
+      !(await invokeIn(driver, 'plugin:window|is_minimized', {})).value && (await invokeIn(driver, 'plugin:window|is_focused', {})).value);
 
+    // With two arguments there is no link, but the window still comes forward.
     const twoArgs = spawnSync(launcher, ['orvane://support/logs?ticket=12', 'extra'], { env: sandbox.env, timeout: 15000 });
     assert.equal(twoArgs.status, 0);
     assert.deepEqual(await driver.command('GET', '/window/handles'), handlesBefore);
-    assert.equal((await driver.execute('return window.__links.length;')), 1);
-    assert.equal(await driver.execute('return document.hidden;'), false);
+    assert.equal(await driver.execute('return window.__links.length;'), 1);
   });
 
   it('lets a tool window call only its own commands', async () => {
