@@ -93,9 +93,12 @@ describe('launcher window', () => {
       return window.__inline === true;`);
     assert.equal(inlineRan, false);
 
-    await driver.execute(`location.href = 'file:///etc/hostname'; return true;`);
-    await new Promise((resolve) => setTimeout(resolve, 300));
-    assert.equal(await driver.execute('return location.origin;'), 'orvane-app://localhost');
+    // A refused navigation leaves no trace to wait for: watch the document for a while.
+    await driver.execute(`window.__stays = true; location.href = 'file:///etc/hostname'; return true;`);
+    const watchUntil = Date.now() + 500;
+    while (Date.now() < watchUntil) {
+      assert.equal(await driver.execute('return location.origin + (window.__stays === true);'), 'orvane-app://localhosttrue');
+    }
   });
 
   it('keeps the launcher window within its size limits', async () => {
