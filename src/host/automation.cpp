@@ -3,9 +3,9 @@
 // further one (a WebDriver "new window") is a `chat` tool window, so that tests can call
 // from a tool window.
 
-#include <cstdio>
-
 #include "host/gtk_host.hpp"
+
+#ifdef ORVANE_TEST_HOOKS
 
 namespace orvane::host {
 namespace {
@@ -51,3 +51,5 @@ void enable_automation(GtkHost& host, WebKitWebContext* context) {
 }
 
 }  // namespace orvane::host
+
+#endif  // ORVANE_TEST_HOOKS

@@ -46,7 +46,9 @@ common::Expected<void, std::string> GtkHost::build(const config::AppContext& con
   g_set_application_name(context.identity.product_name.c_str());
   web_context_ = webkit_web_context_get_default();
   register_asset_scheme(web_context_, context);
+#ifdef ORVANE_TEST_HOOKS
   if (options_.automation) enable_automation(*this, web_context_);
+#endif
   loop_ = g_main_loop_new(nullptr, FALSE);
   return {};
 }

@@ -98,7 +98,7 @@ class GtkHost final : public DesktopHost {
 // Registers the asset scheme on `context` (secure and CORS-enabled), serving `app`'s table.
 void register_asset_scheme(WebKitWebContext* context, const config::AppContext& app);
 
-// Test builds: lets WebKitWebDriver drive `host`'s windows through `context`.
+// Test builds only: lets WebKitWebDriver drive `host`'s windows through `context`.
 void enable_automation(GtkHost& host, WebKitWebContext* context);
 
 // Built-in host commands ("plugin:<family>|<command>"), after the grant check.
