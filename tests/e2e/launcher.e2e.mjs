@@ -137,6 +137,30 @@ describe('launcher window', () => {
     assert.deepEqual(version, { ok: true, value: '1.2.9' });
   });
 
+  it('delivers an event to each handler while the window listens, and stops after the last unlisten', async () => {
+    await driver.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      const host = window.__orvane;
+      window.__got = [];
+      (async () => {
+        const stopA = await host.listen('probe', (event) => window.__got.push(['a', event.payload]));
+        const stopB = await host.listen('probe', (event) => window.__got.push(['b', event.payload]));
+        await host.invoke('plugin:event|emit', { event: 'probe', payload: { n: 1 } });
+        await stopA();
+        await host.invoke('plugin:event|emit', { event: 'probe', payload: { n: 2 } });
+        await stopB();
+        await host.invoke('plugin:event|emit', { event: 'probe', payload: { n: 3 } });
+      })().then(() => done(true));`);
+    const got = await until('the deliveries', async () => {
+      const seen = await driver.execute('return window.__got;');
+      return seen.length >= 3 ? seen : null;
+    });
+    // One more round trip: nothing was left in flight for the unlistened event.
+    await invokeIn(driver, 'plugin:app|name', {});
+    assert.deepEqual(await driver.execute('return window.__got;'), [['a', { n: 1 }], ['b', { n: 1 }], ['b', { n: 2 }]]);
+    assert.deepEqual(got, [['a', { n: 1 }], ['b', { n: 1 }], ['b', { n: 2 }]]);
+  });
+
   it('hands a second start over to the running window, which comes forward', async () => {
     await driver.executeAsync(`
       const done = arguments[arguments.length - 1];
