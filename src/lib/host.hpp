@@ -1,7 +1,8 @@
 #pragma once
 // What the core asks of the desktop host. The core never sees GTK: the host folder
-// implements this interface, tests use a recording fake.
+// implements this interface, tests use a recording fake. Windows are named by label.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,18 @@ class Host {
   // Sends a named event with a JSON payload (compact JSON text) to the windows that
   // listen to it. Safe from any thread.
   virtual void emit_event(std::string_view event, std::string payload_json) = 0;
+  // Runs `work` on the main thread, after the current callback returns. Safe from any
+  // thread; work posted after the event loop ended is dropped.
+  virtual void run_on_main(std::function<void()> work) = 0;
+
+  // The calls below are made on the main thread. Each does nothing for a label that no
+  // open window has.
+
+  // Shows, unminimizes and focuses the window, in that order; a failing step is skipped.
+  virtual void show_window(std::string_view label) = 0;
+  // Hides the window; false when it could not be hidden.
+  virtual bool hide_window(std::string_view label) = 0;
+  [[nodiscard]] virtual bool has_window(std::string_view label) const = 0;
 };
 
 }  // namespace orvane::lib

@@ -1,13 +1,108 @@
 #include "lib/run.hpp"
 
 #include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/stack_thread.hpp"
+#include "config/app_context.hpp"
+#include "host/desktop_host.hpp"
+#include "lib/deep_link.hpp"
+#include "lib/shell_commands.hpp"
+#include "lib/startup.hpp"
 
 namespace orvane::lib {
+namespace {
 
-int run(int /*argc*/, char** /*argv*/) {
-  std::fputs("Orvane Valtrek " ORVANE_VERSION " : la fenêtre du launcher n'est pas encore disponible dans cette version\n",
-             stderr);
-  return 1;
+constexpr int fatal_exit_code = 101;
+constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
+
+struct Arguments {
+  std::vector<std::string> all;  // as given, the program's path first
+  bool automation = false;
+};
+
+Arguments read_arguments(int argc, char** argv) {
+  Arguments arguments;
+  for (int i = 0; i < argc; ++i) arguments.all.emplace_back(argv[i]);
+#ifdef ORVANE_TEST_HOOKS
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--automation") == 0) arguments.automation = true;
+  }
+#endif
+  return arguments;
+}
+
+[[noreturn]] void fatal(const std::string& reason) {
+  std::fprintf(stderr, "erreur fatale : %s\n", reason.c_str());
+  std::fflush(stderr);
+  std::exit(fatal_exit_code);
+}
+
+// Builds the application context on a thread with an 8 MiB stack and waits for it.
+config::AppContext build_context() {
+  std::optional<config::AppContext> context;
+  std::string failure;
+  auto started = common::run_on_stack_thread(context_stack_bytes, [&] {
+    try {
+      context = config::make_context(config::embedded_asset_table());
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  });
+  if (!started) fatal("unable to create thread with 8MiB stack (" + started.error() + ")");
+  if (!context) {
+    std::fprintf(stderr, "le contexte généré de l'application a échoué pendant sa création : %s\n", failure.c_str());
+    std::fflush(stderr);
+    std::exit(fatal_exit_code);
+  }
+  return std::move(*context);
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  const Arguments arguments = read_arguments(argc, argv);
+  const std::vector<std::string> schemes{"orvane"};
+
+  auto host = host::make_desktop_host(host::HostOptions{arguments.automation});  // 1
+  auto tasks = make_thread_pool_runner(4);
+  App app(*host, *tasks);  // holds SessionState and SocialState, both empty (4, 5)
+
+  // 2: a second start hands its command line over and ends here.
+  if (!host->claim_single_instance(arguments.all, [&app, schemes](std::vector<std::string> args, std::string cwd) {
+        on_second_instance(app, args, cwd, schemes);
+      })) {
+    return 0;
+  }
+  host->enable_deep_links(schemes);  // 3
+  app.start_link = link_from_command_line(arguments.all, schemes);
+  host->enable(host::Service::opener);         // 6
+  host->enable(host::Service::updater);        // 7
+  host->enable(host::Service::process);        // 8
+  host->enable(host::Service::dialogs);        // 9
+  host->enable(host::Service::notifications);  // 10
+  host->on_setup([&app] { setup_app(app); });  // 11
+  host->on_window_event([&app](std::string_view label, const WindowEvent& event) {  // 12
+    return handle_window_event(app, label, event);
+  });
+  register_shell_commands(app.commands);
+  host->on_command([&app](CommandCall call) { return dispatch_command(app, std::move(call)); });  // 13
+  host->on_exit([&app](host::ExitPhase) {
+    // The window records are saved here with `quitting` set once they exist.
+    app.quitting = true;
+  });
+
+  const config::AppContext context = build_context();  // 14
+  if (auto built = host->build(context); !built) fatal("le lancement de l'application a échoué : " + built.error());  // 15
+  const int exit_code = host->run();  // 16
+  // Tasks still running hold the application: let them end while it exists.
+  tasks.reset();
+  return exit_code;
 }
 
 }  // namespace orvane::lib

@@ -25,9 +25,39 @@ class RecordingHost final : public lib::Host {
     return events_;
   }
 
+  // Main-thread work runs at once: tests are their own main thread.
+  void run_on_main(std::function<void()> work) override { work(); }
+
+  // Window calls are recorded as "show <label>" / "hide <label>"; `open_windows` says
+  // which labels exist.
+  void show_window(std::string_view label) override { record("show " + std::string(label)); }
+  bool hide_window(std::string_view label) override {
+    record("hide " + std::string(label));
+    return has_window(label);
+  }
+  [[nodiscard]] bool has_window(std::string_view label) const override {
+    std::lock_guard lock(mutex_);
+    for (const auto& open : open_windows) {
+      if (open == label) return true;
+    }
+    return false;
+  }
+  [[nodiscard]] std::vector<std::string> window_calls() const {
+    std::lock_guard lock(mutex_);
+    return window_calls_;
+  }
+
+  std::vector<std::string> open_windows{"main"};
+
  private:
+  void record(std::string call) {
+    std::lock_guard lock(mutex_);
+    window_calls_.push_back(std::move(call));
+  }
+
   mutable std::mutex mutex_;
   std::vector<std::pair<std::string, std::string>> events_;
+  std::vector<std::string> window_calls_;
 };
 
 class QueuedTaskRunner final : public lib::TaskRunner {

@@ -1,0 +1,71 @@
+// The page's only road to the host. Every operation returns a promise; a refused or failed
+// operation rejects it with the host's or the command's text, which the page shows as it is.
+
+export type Unlisten = () => void;
+export interface HostEvent<T> {
+  event: string;
+  payload: T;
+}
+
+interface Bridge {
+  invoke(name: string, args?: Record<string, unknown>): Promise<unknown>;
+  listen(event: string, handler: (event: HostEvent<unknown>) => void): Promise<Unlisten>;
+}
+
+declare global {
+  interface Window {
+    __orvane?: Bridge;
+  }
+}
+
+function bridge(): Bridge {
+  const found = window.__orvane;
+  if (!found) throw new Error('hôte indisponible');
+  return found;
+}
+
+async function call<T>(name: string, args?: Record<string, unknown>): Promise<T> {
+  return (await bridge().invoke(name, args ?? {})) as T;
+}
+
+// One of the core's commands, by name, with camelCase arguments.
+export function invoke<T>(name: string, args?: Record<string, unknown>): Promise<T> {
+  return call<T>(name, args);
+}
+
+// The handler receives every delivery of `event` to this window; resolves with the function
+// that stops listening.
+export function listen<T>(event: string, handler: (event: HostEvent<T>) => void): Promise<Unlisten> {
+  return bridge().listen(event, handler as (event: HostEvent<unknown>) => void);
+}
+
+export const currentWindow = {
+  startDragging: (): Promise<void> => call('plugin:window|start_dragging'),
+  minimize: (): Promise<void> => call('plugin:window|minimize'),
+  close: (): Promise<void> => call('plugin:window|close'),
+};
+
+// Resolves with the chosen folder, or null when the player cancels.
+export function pickFolder(defaultPath?: string): Promise<string | null> {
+  return call('plugin:dialog|open', defaultPath === undefined ? { directory: true } : { directory: true, defaultPath });
+}
+
+export function openUrl(url: string): Promise<void> {
+  return call('plugin:opener|open_url', { url });
+}
+
+export function exitProcess(code: number): Promise<void> {
+  return call('plugin:process|exit', { code });
+}
+
+export function restartProcess(): Promise<void> {
+  return call('plugin:process|restart');
+}
+
+export interface UpdateOffer {
+  version: string;
+}
+
+export function checkUpdate(): Promise<UpdateOffer | null> {
+  return call('plugin:updater|check');
+}

@@ -1,0 +1,228 @@
+#include "host/gtk_host.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "config/window_grants.hpp"
+#include "host/gobject.hpp"
+#include "host/main_thread.hpp"
+
+namespace orvane::host {
+
+std::unique_ptr<DesktopHost> make_desktop_host(HostOptions options) { return std::make_unique<GtkHost>(options); }
+
+GtkHost::~GtkHost() {
+  windows_.clear();
+  if (loop_ != nullptr) g_main_loop_unref(loop_);
+}
+
+bool GtkHost::claim_single_instance(const std::vector<std::string>& args, SecondInstanceHandler on_second) {
+  args_ = args;
+  std::error_code error;
+  const auto cwd = std::filesystem::current_path(error);
+  auto claimed = SingleInstance::claim(HandOver{args, error ? std::string() : cwd.string()},
+                                       [on_second](HandOver hand_over) {
+                                         // Called on the guard's thread: the core hears of it on the main thread.
+                                         post_to_main([on_second, hand_over = std::move(hand_over)]() mutable {
+                                           on_second(std::move(hand_over.args), std::move(hand_over.cwd));
+                                         });
+                                       });
+  if (!claimed) return false;
+  single_instance_ = std::move(*claimed);
+  return true;
+}
+
+common::Expected<void, std::string> GtkHost::build(const config::AppContext& context) {
+  context_ = &context;
+  g_set_prgname("orvane-launcher");
+  if (gtk_init_check(nullptr, nullptr) == FALSE) {
+    return common::Unexpected(std::string(
+        "aucun affichage disponible : la fenêtre du launcher ne peut pas s'ouvrir (DISPLAY n'est pas défini ou le "
+        "serveur graphique est injoignable)"));
+  }
+  g_set_application_name(context.identity.product_name.c_str());
+  web_context_ = webkit_web_context_get_default();
+  register_asset_scheme(web_context_, context);
+#ifdef ORVANE_TEST_HOOKS
+  if (options_.automation) enable_automation(*this, web_context_);
+#endif
+  loop_ = g_main_loop_new(nullptr, FALSE);
+  return {};
+}
+
+int GtkHost::run() {
+  post_to_main([this] {
+    open_configured_windows();
+    if (setup_) setup_();
+  });
+  g_main_loop_run(loop_);
+  if (exit_) exit_(ExitPhase::exited);
+  // Destroying a window removes it from the map: collect them first.
+  std::vector<GtkWidget*> remaining;
+  for (auto& [label, window] : windows_) remaining.push_back(GTK_WIDGET(window->window));
+  for (GtkWidget* widget : remaining) gtk_widget_destroy(widget);
+  return exit_code_;
+}
+
+void GtkHost::open_configured_windows() {
+  for (const auto& config : context_->windows) open_window(config);
+}
+
+void GtkHost::quit(int code) {
+  if (exiting_) return;
+  exiting_ = true;
+  exit_code_ = code;
+  if (exit_) exit_(ExitPhase::requested);
+  g_main_loop_quit(loop_);
+}
+
+void GtkHost::restart() {
+  // The new process must find the single-instance socket free.
+  if (single_instance_) single_instance_->release();
+  std::vector<gchar*> argv;
+  std::string self = "/proc/self/exe";
+  std::error_code error;
+  if (auto resolved = std::filesystem::read_symlink(self, error); !error) self = resolved.string();
+  argv.push_back(const_cast<gchar*>(self.c_str()));
+  for (std::size_t i = 1; i < args_.size(); ++i) argv.push_back(const_cast<gchar*>(args_[i].c_str()));
+  argv.push_back(nullptr);
+  Error failure;
+  if (g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, failure.out()) == FALSE) {
+    std::fprintf(stderr, "redémarrage impossible : %s\n", failure.message().c_str());
+  }
+  quit(0);
+}
+
+void GtkHost::run_on_main(std::function<void()> work) { post_to_main(std::move(work)); }
+
+WebWindow* GtkHost::find_window(std::string_view label) const {
+  const auto found = windows_.find(label);
+  return found == windows_.end() ? nullptr : found->second.get();
+}
+
+WebWindow* GtkHost::window_of_view(WebKitWebView* view) const {
+  for (const auto& [label, window] : windows_) {
+    if (window->view == view) return window.get();
+  }
+  return nullptr;
+}
+
+WebWindow* GtkHost::window_of_content(WebKitUserContentManager* content) const {
+  for (const auto& [label, window] : windows_) {
+    if (window->content == content) return window.get();
+  }
+  return nullptr;
+}
+
+bool GtkHost::has_window(std::string_view label) const { return find_window(label) != nullptr; }
+
+void GtkHost::show_window(std::string_view label) {
+  WebWindow* window = find_window(label);
+  if (window == nullptr) return;
+  gtk_widget_show(GTK_WIDGET(window->window));
+  gtk_window_deiconify(window->window);
+  gtk_window_present(window->window);
+}
+
+bool GtkHost::hide_window(std::string_view label) {
+  WebWindow* window = find_window(label);
+  if (window == nullptr) return false;
+  gtk_widget_hide(GTK_WIDGET(window->window));
+  return true;
+}
+
+void GtkHost::window_event(WebWindow& window, const lib::WindowEvent& event, bool* prevent_close) {
+  if (!window_event_) return;
+  const auto outcome = window_event_(window.label, event);
+  if (prevent_close != nullptr) *prevent_close = outcome.prevent_close;
+}
+
+void GtkHost::request_close(WebWindow& window) {
+  bool prevent = false;
+  window_event(window, lib::WindowEvent{lib::WindowEventKind::close_requested}, &prevent);
+  if (!prevent) gtk_widget_destroy(GTK_WIDGET(window.window));
+}
+
+void GtkHost::window_destroyed(WebWindow& window) {
+  window_event(window, lib::WindowEvent{lib::WindowEventKind::destroyed});
+  const std::string label = window.label;
+  windows_.erase(label);
+  // The application is asked to exit when its last window has closed.
+  if (windows_.empty() && !exiting_) quit(0);
+}
+
+void GtkHost::emit_event(std::string_view event, std::string payload_json) {
+  post_to_main([this, event = std::string(event), payload = std::move(payload_json)] {
+    deliver_to_listeners(event, payload);
+  });
+}
+
+void GtkHost::deliver_to_listeners(const std::string& event, const std::string& payload_json) {
+  for (auto& [label, window] : windows_) {
+    if (window->listened_events.contains(event)) deliver(*window, event, payload_json);
+  }
+}
+
+void GtkHost::deliver(WebWindow& window, const std::string& event, const std::string& payload_json) {
+  // The event and its payload travel as arguments of the call, never inside its source.
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&arguments, "{sv}", "event", g_variant_new_string(event.c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "payload", g_variant_new_string(payload_json.c_str()));
+  webkit_web_view_call_async_javascript_function(window.view, deliver_event_body.data(),
+                                                 static_cast<gssize>(deliver_event_body.size()),
+                                                 g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr);
+}
+
+void GtkHost::page_call(WebWindow& window, PageMessage message, lib::PendingCall reply) {
+  if (config::is_host_command(message.name)) {
+    host_command(window, message, std::move(reply));
+    return;
+  }
+  if (!command_) {
+    reply.reject(lib::unknown_command_text(message.name));
+    return;
+  }
+  command_(lib::CommandCall{std::move(message.name), std::move(message.args), lib::CallingWindow{window.label},
+                            std::move(reply)});
+}
+
+void GtkHost::host_command(WebWindow& window, const PageMessage& message, lib::PendingCall reply) {
+  if (!config::host_command_allowed(message.name, window.label)) {
+    reply.reject(std::string(config::host_refusal_prefix()) + " " + window.label + " : " + message.name);
+    return;
+  }
+  if (message.name == "plugin:event|listen" || message.name == "plugin:event|unlisten") {
+    const auto event = string_member(message.args, "event");
+    if (!event) {
+      reply.reject("argument event manquant pour " + message.name);
+      return;
+    }
+    if (message.name == "plugin:event|listen") {
+      window.listened_events.insert(*event);
+    } else {
+      window.listened_events.erase(*event);
+    }
+    reply.resolve("null");
+    return;
+  }
+  if (message.name == "plugin:event|emit" || message.name == "plugin:event|emit_to") {
+    // A page's events stay in its own window: one window must not be able to forge
+    // another's crash or support notices.
+    const auto event = string_member(message.args, "event");
+    const bool to_self = message.name == "plugin:event|emit" || string_member(message.args, "target") == window.label;
+    if (event && to_self && window.listened_events.contains(*event)) {
+      const auto payload = message.args.find("payload");
+      deliver(window, *event, payload == message.args.end() ? "null" : payload->dump());
+    }
+    reply.resolve("null");
+    return;
+  }
+  run_host_command(*this, window, message, std::move(reply));
+}
+
+}  // namespace orvane::host

@@ -1,0 +1,107 @@
+#pragma once
+// The GTK 3 and WebKitGTK implementation of the desktop host. Everything here runs on the
+// main thread unless a comment says otherwise; other threads reach it through
+// `post_to_main`.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/desktop_host.hpp"
+#include "host/shim.hpp"
+#include "host/single_instance.hpp"
+
+namespace orvane::host {
+
+// One top-level window with its web view. The label is the window's identity for the
+// grants and the command gate; it never comes from the page.
+struct WebWindow {
+  std::string label;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  WebKitUserContentManager* content = nullptr;
+  std::set<std::string, std::less<>> listened_events;
+  int x = 0, y = 0, width = 0, height = 0;
+  bool geometry_known = false;
+};
+
+class GtkHost final : public DesktopHost {
+ public:
+  explicit GtkHost(HostOptions options) : options_(options) {}
+  ~GtkHost() override;
+
+  // lib::Host
+  void emit_event(std::string_view event, std::string payload_json) override;
+  void run_on_main(std::function<void()> work) override;
+  void show_window(std::string_view label) override;
+  bool hide_window(std::string_view label) override;
+  [[nodiscard]] bool has_window(std::string_view label) const override;
+
+  // DesktopHost
+  bool claim_single_instance(const std::vector<std::string>& args, SecondInstanceHandler on_second) override;
+  void enable_deep_links(std::vector<std::string> schemes) override { deep_link_schemes_ = std::move(schemes); }
+  void enable(Service service) override { services_.insert(service); }
+  void on_setup(SetupHandler handler) override { setup_ = std::move(handler); }
+  void on_window_event(WindowEventHandler handler) override { window_event_ = std::move(handler); }
+  void on_command(CommandHandler handler) override { command_ = std::move(handler); }
+  void on_exit(ExitHandler handler) override { exit_ = std::move(handler); }
+  common::Expected<void, std::string> build(const config::AppContext& context) override;
+  int run() override;
+
+  // Used by the window, IPC and automation code of this folder.
+  WebWindow& open_window(const config::WindowConfig& config);
+  [[nodiscard]] WebWindow* find_window(std::string_view label) const;
+  [[nodiscard]] WebWindow* window_of_view(WebKitWebView* view) const;
+  [[nodiscard]] WebWindow* window_of_content(WebKitUserContentManager* content) const;
+  void window_event(WebWindow& window, const lib::WindowEvent& event, bool* prevent_close = nullptr);
+  void window_destroyed(WebWindow& window);
+  // Runs the close request through the core; closes the window unless the core kept it.
+  void request_close(WebWindow& window);
+  // One call of a page; `reply` answers it exactly once.
+  void page_call(WebWindow& window, PageMessage message, lib::PendingCall reply);
+  // Ends the event loop; `run` then returns `code`.
+  void quit(int code);
+  void restart();
+  [[nodiscard]] bool service_enabled(Service service) const { return services_.contains(service); }
+  [[nodiscard]] const config::AppContext& context() const { return *context_; }
+  [[nodiscard]] bool automation() const { return options_.automation; }
+  [[nodiscard]] WebKitWebContext* web_context() const { return web_context_; }
+
+ private:
+  void host_command(WebWindow& window, const PageMessage& message, lib::PendingCall reply);
+  void deliver(WebWindow& window, const std::string& event, const std::string& payload_json);
+  void deliver_to_listeners(const std::string& event, const std::string& payload_json);
+  void open_configured_windows();
+
+  HostOptions options_;
+  std::set<Service> services_;
+  std::vector<std::string> deep_link_schemes_;
+  std::vector<std::string> args_;
+  SetupHandler setup_;
+  WindowEventHandler window_event_;
+  CommandHandler command_;
+  ExitHandler exit_;
+  std::unique_ptr<SingleInstance> single_instance_;
+  const config::AppContext* context_ = nullptr;
+  WebKitWebContext* web_context_ = nullptr;
+  GMainLoop* loop_ = nullptr;
+  int exit_code_ = 0;
+  bool exiting_ = false;
+  std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;
+};
+
+// Registers the asset scheme on `context` (secure and CORS-enabled), serving `app`'s table.
+void register_asset_scheme(WebKitWebContext* context, const config::AppContext& app);
+
+// Test builds only: lets WebKitWebDriver drive `host`'s windows through `context`.
+void enable_automation(GtkHost& host, WebKitWebContext* context);
+
+// Built-in host commands ("plugin:<family>|<command>"), after the grant check.
+void run_host_command(GtkHost& host, WebWindow& window, const PageMessage& message, lib::PendingCall reply);
+
+}  // namespace orvane::host

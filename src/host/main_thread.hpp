@@ -1,0 +1,12 @@
+#pragma once
+// The one way to reach GTK from another thread: post the work to the main context.
+
+#include <functional>
+
+namespace orvane::host {
+
+// Runs `work` on the GTK main context's thread at its next iteration. Safe from any
+// thread. Work still queued when the loop has ended never runs.
+void post_to_main(std::function<void()> work);
+
+}  // namespace orvane::host

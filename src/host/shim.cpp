@@ -1,0 +1,99 @@
+#include "host/shim.hpp"
+
+#include "common/json_write.hpp"
+
+namespace orvane::host {
+
+const char* shim_source() {
+  return R"JS((() => {
+  'use strict';
+  if (window.__orvane) return;
+  const port = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.orvane;
+  const listeners = new Map();
+  let nextId = 1;
+
+  async function invoke(name, args) {
+    if (!port) throw 'hôte indisponible';
+    const message = JSON.stringify({ name: String(name), args: args === undefined || args === null ? {} : args });
+    const answer = JSON.parse(await port.postMessage(message));
+    if (answer.ok) return answer.value;
+    throw answer.error;
+  }
+
+  async function listen(event, handler) {
+    event = String(event);
+    let handlers = listeners.get(event);
+    const first = handlers === undefined;
+    if (first) { handlers = new Map(); listeners.set(event, handlers); }
+    const id = nextId++;
+    handlers.set(id, handler);
+    if (first) {
+      try {
+        await invoke('plugin:event|listen', { event, target: { kind: 'Any' }, handler: id });
+      } catch (error) {
+        handlers.delete(id);
+        if (handlers.size === 0) listeners.delete(event);
+        throw error;
+      }
+    }
+    return () => unlisten(event, id);
+  }
+
+  function unlisten(event, id) {
+    const handlers = listeners.get(event);
+    if (!handlers || !handlers.delete(id) || handlers.size > 0) return Promise.resolve();
+    listeners.delete(event);
+    return invoke('plugin:event|unlisten', { event, eventId: id }).catch(() => undefined);
+  }
+
+  function deliver(event, payload) {
+    const handlers = listeners.get(event);
+    if (!handlers) return;
+    const value = JSON.parse(payload);
+    for (const [id, handler] of [...handlers]) {
+      try { handler({ event, id, payload: value }); } catch (error) { console.error(error); }
+    }
+  }
+
+  Object.defineProperty(window, '__orvane', {
+    value: Object.freeze({ invoke, listen, unlisten, __deliver: deliver }),
+    writable: false, configurable: false, enumerable: false,
+  });
+})();)JS";
+}
+
+std::optional<PageMessage> parse_page_message(std::string_view text) {
+  auto parsed = common::parse_strict(text);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  const auto name = parsed->find("name");
+  if (name == parsed->end() || !name->is_string()) return std::nullopt;
+  PageMessage message{name->get<std::string>(), common::Json::object()};
+  if (const auto args = parsed->find("args"); args != parsed->end() && !args->is_null()) {
+    if (!args->is_object()) return std::nullopt;
+    message.args = *args;
+  }
+  return message;
+}
+
+std::optional<std::string> string_member(const common::Json& object, const char* key) {
+  const auto found = object.find(key);
+  if (found == object.end()) return std::nullopt;
+  try {
+    return common::read_string(*found);
+  } catch (const common::JsonReadError&) {
+    return std::nullopt;
+  }
+}
+
+std::string reply_success(std::string_view json_value) {
+  std::string text = R"({"ok":true,"value":)";
+  text.append(json_value).append("}");
+  return text;
+}
+
+std::string reply_failure(std::string_view text) {
+  common::OrderedJson envelope{{"ok", false}, {"error", std::string(text)}};
+  return common::write_compact(envelope);
+}
+
+}  // namespace orvane::host

@@ -1,0 +1,38 @@
+#include "lib/deep_link.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace orvane::lib {
+namespace {
+
+bool equal_nocase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+bool is_deep_link(std::string_view text, std::span<const std::string> schemes) {
+  if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; })) {
+    return false;
+  }
+  const auto colon = text.find(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  const std::string_view scheme = text.substr(0, colon);
+  if (std::isalpha(static_cast<unsigned char>(scheme.front())) == 0) return false;
+  const bool well_formed = std::all_of(scheme.begin(), scheme.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '-' || c == '.';
+  });
+  return well_formed && std::any_of(schemes.begin(), schemes.end(),
+                                    [&](const std::string& wanted) { return equal_nocase(scheme, wanted); });
+}
+
+std::optional<std::string> link_from_command_line(std::span<const std::string> args,
+                                                 std::span<const std::string> schemes) {
+  if (args.size() != 2 || !is_deep_link(args[1], schemes)) return std::nullopt;
+  return args[1];
+}
+
+}  // namespace orvane::lib

@@ -1,0 +1,39 @@
+#include "lib/startup.hpp"
+
+#include <cstdio>
+
+#include "common/ids.hpp"
+#include "common/json_write.hpp"
+#include "lib/deep_link.hpp"
+
+namespace orvane::lib {
+
+void open_bridge(App& app) {
+  auto listener = bridge::open_bridge_listener();
+  if (!listener) {
+    if (listener.error().report) std::fprintf(stderr, "lien avec le jeu indisponible : %s\n", listener.error().text.c_str());
+    return;
+  }
+  app.bridge_endpoint = bridge::BridgeEndpoint{listener->port(), common::new_bridge_token()};
+  // The accept loop that serves the game on this listener starts here once the bridge
+  // protocol exists; until then the socket stays open and unanswered.
+  app.bridge_listener.emplace(std::move(*listener));
+}
+
+void setup_app(App& app) {
+  // In order: support deep links, tray icon, pack-update notifier, game bridge, saved
+  // geometry of `main`, window-state saver, adoption of a running game. Only the bridge
+  // exists yet; the others join with their modules.
+  open_bridge(app);
+}
+
+void on_second_instance(App& app, std::span<const std::string> args, std::string_view /*cwd*/,
+                        std::span<const std::string> schemes) {
+  if (auto link = link_from_command_line(args, schemes)) {
+    common::OrderedJson payload = common::OrderedJson::array({*link});
+    app.host.emit_event(deep_link_event, common::write_compact(payload));
+  }
+  app.host.show_window("main");
+}
+
+}  // namespace orvane::lib

@@ -1,0 +1,242 @@
+// The real launcher under Xvfb, driven by WebKitWebDriver: the window opens with its page
+// and title bar, commands answer through the dispatcher, the tool-window gate refuses, and
+// a second start hands its deep link over and ends. Run by tests/e2e/run (xvfb-run).
+//
+//   node --test tests/e2e/launcher.e2e.mjs   with ORVANE_LAUNCHER=<test build binary>
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { Driver, until } from './webdriver.mjs';
+
+const launcher = process.env.ORVANE_LAUNCHER;
+assert.ok(launcher, 'ORVANE_LAUNCHER names the launcher of the test build');
+
+// Best effort: tests/e2e/run removes its whole scratch folder at the end anyway.
+function removeSandbox(root) {
+  try {
+    rmSync(root, { recursive: true, force: true, maxRetries: 3, retryDelay: 100 });
+  } catch {
+    // A web process still writing its cache; left to the scratch folder's removal.
+  }
+}
+
+function isolatedEnv() {
+  const root = mkdtempSync(path.join(tmpdir(), 'orvane-e2e-'));
+  const env = { ...process.env, HOME: path.join(root, 'home'), NO_AT_BRIDGE: '1' };
+  for (const [name, folder] of [
+    ['XDG_RUNTIME_DIR', 'run'],
+    ['XDG_CONFIG_HOME', 'config'],
+    ['XDG_DATA_HOME', 'data'],
+    ['XDG_CACHE_HOME', 'cache'],
+  ]) {
+    env[name] = path.join(root, folder);
+    mkdirSync(env[name], { recursive: true });
+  }
+  chmodSync(env.XDG_RUNTIME_DIR, 0o700);
+  mkdirSync(env.HOME, { recursive: true });
+  return { root, env };
+}
+
+// Resolves `{ok, value}` or `{ok: false, error}` from a call made in the current window.
+function invokeIn(driver, name, args) {
+  return driver.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     window.__orvane.invoke(arguments[0], arguments[1]).then(
+       (value) => done({ ok: true, value }),
+       (error) => done({ ok: false, error: String(error) }));`,
+    [name, args],
+  );
+}
+
+describe('launcher window', () => {
+  let driver;
+  let sandbox;
+
+  before(async () => {
+    sandbox = isolatedEnv();
+    driver = await Driver.start(sandbox.env);
+    await driver.newSession(launcher, ['--automation']);
+    await until('the page and its title bar', () =>
+      driver.execute(`return document.readyState === 'complete' && !!window.__orvane && !!document.querySelector('header.titlebar .titlebar-brand');`),
+    );
+  });
+
+  after(async () => {
+    await driver?.stop();
+    // Ending the session closes the launcher's windows; with the last one gone the
+    // launcher exits and gives its single-instance socket up.
+    const socket = path.join(sandbox.env.XDG_RUNTIME_DIR, 'orvane-valtrek', 'instance.sock');
+    await until('the launcher to exit', () => !existsSync(socket), 10000);
+    if (sandbox) removeSandbox(sandbox.root);
+  });
+
+  it('shows the title bar with the product name and its two buttons', async () => {
+    const bar = await driver.execute(`
+      const bar = document.querySelector('header.titlebar');
+      return { brand: bar.querySelector('.titlebar-brand').textContent,
+               buttons: [...bar.querySelectorAll('.titlebar-buttons button')].map((b) => b.getAttribute('aria-label')),
+               title: document.title, origin: location.origin };`);
+    assert.equal(bar.brand, 'Orvane Valtrek');
+    assert.equal(bar.buttons.length, 2);
+    assert.equal(bar.title, 'Orvane Valtrek');
+    assert.equal(bar.origin, 'orvane-app://localhost');
+  });
+
+  it('serves the page with a policy that refuses inline script and keeps it on its origin', async () => {
+    const inlineRan = await driver.execute(`
+      const script = document.createElement('script');
+      script.textContent = 'window.__inline = true;';
+      document.head.appendChild(script);
+      return window.__inline === true;`);
+    assert.equal(inlineRan, false);
+
+    // A refused navigation leaves no trace to wait for: watch the document for a while.
+    await driver.execute(`window.__stays = true; location.href = 'file:///etc/hostname'; return true;`);
+    const watchUntil = Date.now() + 500;
+    while (Date.now() < watchUntil) {
+      assert.equal(await driver.execute('return location.origin + (window.__stays === true);'), 'orvane-app://localhosttrue');
+    }
+  });
+
+  it('keeps the launcher window within its size limits', async () => {
+    const opened = await driver.command('GET', '/window/rect');
+    assert.deepEqual([opened.width, opened.height], [1200, 720]);
+    const small = await driver.command('POST', '/window/rect', { width: 500, height: 400 });
+    assert.deepEqual([small.width, small.height], [980, 620]);
+    const large = await driver.command('POST', '/window/rect', { width: 2400, height: 1400 });
+    assert.deepEqual([large.width, large.height], [1600, 1000]);
+    await driver.command('POST', '/window/rect', { width: 1200, height: 720 });
+  });
+
+  it('answers a command of the core with its result', async () => {
+    const answer = await invokeIn(driver, 'recommended_ram', { minMb: 4096 });
+    assert.equal(answer.ok, true, answer.error);
+    assert.equal(typeof answer.value, 'number');
+    assert.ok(answer.value >= 2048);
+  });
+
+  it('rejects argument errors and unknown names with their texts', async () => {
+    const missing = await invokeIn(driver, 'recommended_ram', {});
+    assert.equal(missing.ok, false);
+    assert.match(missing.error, /invalid args `minMb` for command `recommended_ram`/);
+    const unknown = await invokeIn(driver, 'no_such_command', {});
+    assert.equal(unknown.ok, false);
+    assert.match(unknown.error, /no_such_command/);
+  });
+
+  it('refuses host commands outside the grants and links outside the scope', async () => {
+    const hide = await invokeIn(driver, 'plugin:window|hide', {});
+    assert.equal(hide.ok, false);
+    const file = await invokeIn(driver, 'plugin:opener|open_url', { url: 'file:///etc/passwd' });
+    assert.equal(file.ok, false);
+    assert.match(file.error, /hors du périmètre/);
+    const version = await invokeIn(driver, 'plugin:app|version', {});
+    assert.deepEqual(version, { ok: true, value: '1.2.9' });
+  });
+
+  it('delivers an event to each handler while the window listens, and stops after the last unlisten', async () => {
+    await driver.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      const host = window.__orvane;
+      window.__got = [];
+      (async () => {
+        const stopA = await host.listen('probe', (event) => window.__got.push(['a', event.payload]));
+        const stopB = await host.listen('probe', (event) => window.__got.push(['b', event.payload]));
+        await host.invoke('plugin:event|emit', { event: 'probe', payload: { n: 1 } });
+        await stopA();
+        await host.invoke('plugin:event|emit', { event: 'probe', payload: { n: 2 } });
+        await stopB();
+        await host.invoke('plugin:event|emit', { event: 'probe', payload: { n: 3 } });
+      })().then(() => done(true));`);
+    const got = await until('the deliveries', async () => {
+      const seen = await driver.execute('return window.__got;');
+      return seen.length >= 3 ? seen : null;
+    });
+    // One more round trip: nothing was left in flight for the unlistened event.
+    await invokeIn(driver, 'plugin:app|name', {});
+    assert.deepEqual(await driver.execute('return window.__got;'), [['a', { n: 1 }], ['b', { n: 1 }], ['b', { n: 2 }]]);
+    assert.deepEqual(got, [['a', { n: 1 }], ['b', { n: 1 }], ['b', { n: 2 }]]);
+  });
+
+  it('hands a second start over to the running window, which comes forward', async () => {
+    await driver.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      window.__links = [];
+      window.__orvane.listen('deep-link://new-url', (event) => window.__links.push(event.payload)).then(() => done(true));`);
+    const handlesBefore = await driver.command('GET', '/window/handles');
+    assert.deepEqual(await invokeIn(driver, 'plugin:window|minimize', {}), { ok: true, value: null });
+    await until('the launcher to be minimized', async () => (await invokeIn(driver, 'plugin:window|is_minimized', {})).value);
+
+    const second = spawnSync(launcher, ['orvane://support/logs?ticket=12'], { env: sandbox.env, timeout: 15000, encoding: 'utf8' });
+    assert.equal(second.signal, null, second.stderr);
+    assert.equal(second.status, 0, second.stderr);
+
+    const links = await until('the deep link in the page', async () => {
+      const got = await driver.execute('return window.__links;');
+      return got.length > 0 ? got : null;
+    });
+    assert.deepEqual(links, [['orvane://support/logs?ticket=12']]);
+    await until('the launcher to come forward', async () =>
+      !(await invokeIn(driver, 'plugin:window|is_minimized', {})).value && (await invokeIn(driver, 'plugin:window|is_focused', {})).value);
+
+    // With two arguments there is no link, but the window still comes forward.
+    const twoArgs = spawnSync(launcher, ['orvane://support/logs?ticket=12', 'extra'], { env: sandbox.env, timeout: 15000 });
+    assert.equal(twoArgs.status, 0);
+    assert.deepEqual(await driver.command('GET', '/window/handles'), handlesBefore);
+    assert.equal(await driver.execute('return window.__links.length;'), 1);
+  });
+
+  it('lets a tool window call only its own commands', async () => {
+    const main = await driver.command('GET', '/window');
+    const tool = await driver.command('POST', '/window/new', { type: 'window' });
+    await driver.command('POST', '/window', { handle: tool.handle });
+    await until('the chat view', () =>
+      driver.execute(`return document.readyState === 'complete' && !!window.__orvane && !!document.querySelector('.live-head');`),
+    );
+    assert.equal(await driver.execute(`return document.querySelector('header.titlebar') === null;`), true);
+
+    const gated = await invokeIn(driver, 'install_status', {});
+    assert.deepEqual(gated, { ok: false, error: 'commande réservée à la fenêtre du launcher' });
+    const allowed = await invokeIn(driver, 'game_launched', {});
+    assert.equal(allowed.ok || allowed.error !== 'commande réservée à la fenêtre du launcher', true);
+    const dialog = await invokeIn(driver, 'plugin:dialog|open', { directory: true });
+    assert.equal(dialog.ok, false);
+    const listen = await invokeIn(driver, 'plugin:event|listen', { event: 'bridge-chat' });
+    assert.equal(listen.ok, true, listen.error);
+
+    // A page's events stay in its window: the launcher does not see a forged deep link.
+    const forged = await invokeIn(driver, 'plugin:event|emit', { event: 'deep-link://new-url', payload: ['orvane://forged'] });
+    assert.equal(forged.ok, true, forged.error);
+
+    // Closing acts on the calling window only.
+    await driver.execute(`setTimeout(() => window.__orvane.invoke('plugin:window|close', {}), 50); return true;`);
+    await until('the tool window to close', async () => (await driver.command('GET', '/window/handles')).length === 1);
+    await driver.command('POST', '/window', { handle: main });
+    assert.equal(await driver.execute('return window.__links.length;'), 1);
+    assert.equal(await driver.execute('return !!document.querySelector(".titlebar");'), true);
+  });
+});
+
+describe('start-up failures', () => {
+  it('ends with a clear error and no signal when there is no display', () => {
+    const { root, env } = isolatedEnv();
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+    const run = spawnSync(launcher, [], { env, timeout: 15000, encoding: 'utf8' });
+    removeSandbox(root);
+    assert.equal(run.signal, null);
+    assert.notEqual(run.status, 0);
+    assert.match(run.stderr, /aucun affichage disponible/);
+  });
+
+  it('exits with 101 and a line on standard error when the context cannot be built', () => {
+    const { root, env } = isolatedEnv();
+    const run = spawnSync(launcher, [], { env: { ...env, ORVANE_FAIL_CONTEXT: '1' }, timeout: 15000, encoding: 'utf8' });
+    removeSandbox(root);
+    assert.equal(run.status, 101);
+    assert.match(run.stderr, /le contexte généré de l'application a échoué pendant sa création/);
+  });
+});
