@@ -1,5 +1,6 @@
 #include "lib/run.hpp"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -66,6 +67,8 @@ config::AppContext build_context() {
 }  // namespace
 
 int run(int argc, char** argv) {
+  // A peer that closes its end must fail the write (curl, the bridge), not end the process.
+  std::signal(SIGPIPE, SIG_IGN);
   const Arguments arguments = read_arguments(argc, argv);
   const std::vector<std::string> schemes{"orvane"};
 
