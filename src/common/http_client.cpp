@@ -1,17 +1,13 @@
 #include "common/http_client.hpp"
 
 #include <curl/curl.h>
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cctype>
 #include <exception>
-#include <mutex>
 
+#include "common/curl_tls.hpp"
 #include "common/http_status.hpp"
 #include "common/settings.hpp"
 
@@ -20,13 +16,6 @@ namespace {
 
 constexpr long max_redirects = 10;
 constexpr const char* allowed_protocols = "http,https";
-
-CURLcode global_init() {
-  static std::once_flag once;
-  static CURLcode result = CURLE_OK;
-  std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
-  return result;
-}
 
 std::string lowercase(std::string_view text) {
   std::string lower(text);
@@ -168,7 +157,7 @@ struct HttpClient::State {
   CURL* curl = nullptr;
   HttpOptions options;
   // The extra CA certificates, parsed once, added to the trust store of every new connection.
-  std::vector<X509*> extra_cas;
+  X509List extra_cas;
   char error[CURL_ERROR_SIZE] = {};
 
   State() = default;
@@ -176,45 +165,10 @@ struct HttpClient::State {
   State& operator=(const State&) = delete;
   ~State() {
     if (curl != nullptr) curl_easy_cleanup(curl);
-    for (X509* cert : extra_cas) X509_free(cert);
   }
 };
 
 namespace {
-
-// curl has loaded the system store into the context's X509_STORE; the extra CAs join it.
-CURLcode add_extra_cas(CURL* /*curl*/, void* ssl_context, void* user) {
-  const auto& extra_cas = *static_cast<const std::vector<X509*>*>(user);
-  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_context));
-  if (store == nullptr) return CURLE_SSL_CACERT_BADFILE;
-  for (X509* cert : extra_cas) {
-    // A store shared between connections may already hold it.
-    if (X509_STORE_add_cert(store, cert) != 1 &&
-        ERR_GET_REASON(ERR_peek_last_error()) != X509_R_CERT_ALREADY_IN_HASH_TABLE) {
-      ERR_clear_error();
-      return CURLE_SSL_CACERT_BADFILE;
-    }
-    ERR_clear_error();
-  }
-  return CURLE_OK;
-}
-
-Result<std::vector<X509*>> read_pem_certificates(const std::filesystem::path& path) {
-  const auto failure = [&](std::string_view why) {
-    return fail(CommandError::network("cannot use the extra CA file " + path.string() + ": " + std::string(why)));
-  };
-  BIO* bio = BIO_new_file(path.c_str(), "r");
-  if (bio == nullptr) {
-    ERR_clear_error();
-    return failure("unreadable");
-  }
-  std::vector<X509*> certs;
-  while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) certs.push_back(cert);
-  BIO_free(bio);
-  ERR_clear_error();  // the read that ends the loop leaves a "no start line" error
-  if (certs.empty()) return failure("no PEM certificate in it");
-  return certs;
-}
 
 // Sets options one after the other and keeps the first failure.
 class Setter {
@@ -241,7 +195,7 @@ std::optional<std::string_view> HttpResponse::header(std::string_view lowercase_
 }
 
 Result<HttpClient> HttpClient::create(HttpOptions options) {
-  if (const CURLcode init = global_init(); init != CURLE_OK)
+  if (const CURLcode init = curl_global_ready(); init != CURLE_OK)
     return fail(CommandError::network(curl_easy_strerror(init)));
   auto state = std::make_unique<State>();
   if (options.extra_ca_file) {
