@@ -33,6 +33,29 @@ CURLcode add_extra_cas(CURL* /*curl*/, void* ssl_context, void* certificates) {
   return CURLE_OK;
 }
 
+Result<SharedTrustStore> build_trust_store(const X509List& extra_cas) {
+  SharedTrustStore store(X509_STORE_new());
+  if (!store) return fail(CommandError::network("cannot set up a certificate store"));
+  const char* bundle = nullptr;
+  if (CURL* probe = curl_easy_init()) {
+    curl_easy_getinfo(probe, CURLINFO_CAINFO, &bundle);
+    const bool loaded = bundle != nullptr && X509_STORE_load_file(store.get(), bundle) == 1;
+    curl_easy_cleanup(probe);
+    if (!loaded && X509_STORE_set_default_paths(store.get()) != 1) {
+      ERR_clear_error();
+      return fail(CommandError::network("cannot load the system's certificates"));
+    }
+  }
+  for (const auto& cert : extra_cas) X509_STORE_add_cert(store.get(), cert.get());
+  ERR_clear_error();
+  return store;
+}
+
+CURLcode use_trust_store(CURL* /*curl*/, void* ssl_context, void* store) {
+  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_context), static_cast<X509_STORE*>(store));
+  return CURLE_OK;
+}
+
 Result<X509List> read_pem_certificates(const std::filesystem::path& path) {
   const auto failure = [&](std::string_view why) {
     return fail(CommandError::network("cannot use the extra CA file " + path.string() + ": " + std::string(why)));

@@ -369,12 +369,14 @@ Result<HttpClient> http_client() {
   return HttpClient::create(std::move(options));
 }
 
-Result<HttpClient> download_client() {
+HttpOptions download_options() {
   HttpOptions options;
   options.total_timeout.reset();
   options.stall_timeout = std::chrono::seconds(60);
   options.extra_ca_file = current_settings()->ca_file;
-  return HttpClient::create(std::move(options));
+  return options;
 }
+
+Result<HttpClient> download_client() { return HttpClient::create(download_options()); }
 
 }  // namespace orvane::common
