@@ -4,6 +4,7 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -17,38 +18,42 @@ CURLcode curl_global_ready() {
   return result;
 }
 
-CURLcode add_extra_cas(CURL* /*curl*/, void* ssl_context, void* certificates) {
-  const auto& extra_cas = *static_cast<const X509List*>(certificates);
-  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_context));
-  if (store == nullptr) return CURLE_SSL_CACERT_BADFILE;
-  for (const auto& cert : extra_cas) {
-    // A store shared between connections may already hold it.
-    if (X509_STORE_add_cert(store, cert.get()) != 1 &&
-        ERR_GET_REASON(ERR_peek_last_error()) != X509_R_CERT_ALREADY_IN_HASH_TABLE) {
-      ERR_clear_error();
-      return CURLE_SSL_CACERT_BADFILE;
-    }
-    ERR_clear_error();
-  }
-  return CURLE_OK;
-}
+namespace {
 
-Result<SharedTrustStore> build_trust_store(const X509List& extra_cas) {
-  SharedTrustStore store(X509_STORE_new());
+Result<SharedTrustStore> build_trust_store(const std::optional<std::filesystem::path>& extra_ca_file) {
+  X509List extra_cas;
+  if (extra_ca_file) {
+    auto certs = read_pem_certificates(*extra_ca_file);
+    if (!certs) return fail(std::move(certs).error());
+    extra_cas = std::move(*certs);
+  }
+  SharedTrustStore store(X509_STORE_new(), X509StoreDeleter{});
   if (!store) return fail(CommandError::network("cannot set up a certificate store"));
   const char* bundle = nullptr;
-  if (CURL* probe = curl_easy_init()) {
-    curl_easy_getinfo(probe, CURLINFO_CAINFO, &bundle);
-    const bool loaded = bundle != nullptr && X509_STORE_load_file(store.get(), bundle) == 1;
-    curl_easy_cleanup(probe);
-    if (!loaded && X509_STORE_set_default_paths(store.get()) != 1) {
-      ERR_clear_error();
-      return fail(CommandError::network("cannot load the system's certificates"));
-    }
+  CURL* probe = curl_easy_init();
+  if (probe != nullptr) curl_easy_getinfo(probe, CURLINFO_CAINFO, &bundle);
+  const bool loaded = bundle != nullptr && X509_STORE_load_file(store.get(), bundle) == 1;
+  if (probe != nullptr) curl_easy_cleanup(probe);
+  if (!loaded && X509_STORE_set_default_paths(store.get()) != 1) {
+    ERR_clear_error();
+    return fail(CommandError::network("cannot load the system's certificates"));
   }
   for (const auto& cert : extra_cas) X509_STORE_add_cert(store.get(), cert.get());
   ERR_clear_error();
   return store;
+}
+
+}  // namespace
+
+Result<SharedTrustStore> shared_trust_store(const std::optional<std::filesystem::path>& extra_ca_file) {
+  static std::mutex mutex;
+  static std::map<std::optional<std::filesystem::path>, SharedTrustStore> built;
+  const std::lock_guard lock(mutex);
+  if (const auto found = built.find(extra_ca_file); found != built.end()) return found->second;
+  auto store = build_trust_store(extra_ca_file);
+  if (!store) return fail(std::move(store).error());
+  built.emplace(extra_ca_file, *store);
+  return std::move(*store);
 }
 
 CURLcode use_trust_store(CURL* /*curl*/, void* ssl_context, void* store) {

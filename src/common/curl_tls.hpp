@@ -1,13 +1,14 @@
 #pragma once
-// Set-up shared by the launcher's libcurl users: the one global initialisation, and extra CA
-// certificates trusted besides the system store (the PEM file is parsed once, and a
-// TLS-context hook adds its certificates to the store curl loaded for each new connection).
+// Set-up shared by the launcher's libcurl users: the one global initialisation, and the
+// certificates that TLS peers are checked against (the system's, plus an extra CA file's,
+// never the extra ones instead of the system's).
 
 #include <curl/curl.h>
 #include <openssl/x509.h>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/command_error.hpp"
@@ -25,21 +26,19 @@ using X509List = std::vector<std::unique_ptr<X509, X509Deleter>>;
 // The certificates of a PEM file; a network error when it cannot be read or holds none.
 [[nodiscard]] Result<X509List> read_pem_certificates(const std::filesystem::path& path);
 
-// For CURLOPT_SSL_CTX_FUNCTION, with CURLOPT_SSL_CTX_DATA pointing at a `const X509List`
-// that outlives the transfer.
-CURLcode add_extra_cas(CURL* curl, void* ssl_context, void* certificates);
-
-// A trust store built once and handed to every connection of a run, so that new connections
-// do not each parse the system's CA bundle: curl's built-in bundle (or the system default
-// paths when curl has none) plus the extra certificates.
+// A trust store handed to every connection, so that new connections do not each parse the
+// system's CA bundle (tens of milliseconds): curl's built-in bundle (or the system default
+// paths when curl has none) plus the certificates of `extra_ca_file`. Built once per
+// process for each extra file and shared; a network error when the extra file holds no
+// readable certificate or the system's certificates cannot be loaded.
 struct X509StoreDeleter {
   void operator()(X509_STORE* store) const { X509_STORE_free(store); }
 };
-using SharedTrustStore = std::unique_ptr<X509_STORE, X509StoreDeleter>;
-[[nodiscard]] Result<SharedTrustStore> build_trust_store(const X509List& extra_cas);
+using SharedTrustStore = std::shared_ptr<X509_STORE>;
+[[nodiscard]] Result<SharedTrustStore> shared_trust_store(const std::optional<std::filesystem::path>& extra_ca_file);
 
 // For CURLOPT_SSL_CTX_FUNCTION, with CURLOPT_SSL_CTX_DATA pointing at the `X509_STORE` of
-// `build_trust_store`, which must outlive the transfer. Set CURLOPT_CAINFO and
+// `shared_trust_store`, which must outlive the transfer. Set CURLOPT_CAINFO and
 // CURLOPT_CAPATH to null on such transfers so that curl does not load its own bundle first.
 CURLcode use_trust_store(CURL* curl, void* ssl_context, void* store);
 

@@ -228,13 +228,7 @@ Result<std::unique_ptr<FileTransfers>> FileTransfers::start(HttpOptions options)
   if (const CURLcode init = curl_global_ready(); init != CURLE_OK)
     return fail(CommandError::network(curl_easy_strerror(init)));
   auto loop = std::make_unique<Loop>();
-  X509List extra_cas;
-  if (options.extra_ca_file) {
-    auto certs = read_pem_certificates(*options.extra_ca_file);
-    if (!certs) return fail(std::move(certs).error());
-    extra_cas = std::move(*certs);
-  }
-  auto trust = build_trust_store(extra_cas);
+  auto trust = shared_trust_store(options.extra_ca_file);
   if (!trust) return fail(std::move(trust).error());
   loop->trust = std::move(*trust);
   loop->options = std::move(options);

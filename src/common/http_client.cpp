@@ -156,8 +156,9 @@ std::string scrub(std::string text, std::string_view url) {
 struct HttpClient::State {
   CURL* curl = nullptr;
   HttpOptions options;
-  // The extra CA certificates, parsed once, added to the trust store of every new connection.
-  X509List extra_cas;
+  // The system's certificates and the extra CA file's, loaded once per process and handed
+  // to every new connection.
+  SharedTrustStore trust;
   char error[CURL_ERROR_SIZE] = {};
 
   State() = default;
@@ -198,19 +199,15 @@ Result<HttpClient> HttpClient::create(HttpOptions options) {
   if (const CURLcode init = curl_global_ready(); init != CURLE_OK)
     return fail(CommandError::network(curl_easy_strerror(init)));
   auto state = std::make_unique<State>();
-  if (options.extra_ca_file) {
-    auto certs = read_pem_certificates(*options.extra_ca_file);
-    if (!certs) return fail(std::move(certs).error());
-    state->extra_cas = std::move(*certs);
-  }
+  auto trust = shared_trust_store(options.extra_ca_file);
+  if (!trust) return fail(std::move(trust).error());
+  state->trust = std::move(*trust);
   state->curl = curl_easy_init();
   if (state->curl == nullptr) return fail(CommandError::network("cannot set up an HTTP connection handle"));
-  // Adding CAs needs a TLS backend that hands out its context; refuse early when it does not.
-  if (!state->extra_cas.empty()) {
-    if (const CURLcode hook = curl_easy_setopt(state->curl, CURLOPT_SSL_CTX_FUNCTION, add_extra_cas);
-        hook != CURLE_OK)
-      return fail(CommandError::network(std::string("cannot add the extra CA file: ") + curl_easy_strerror(hook)));
-  }
+  // Handing over the store needs a TLS backend that gives out its context; refuse early when
+  // it does not.
+  if (const CURLcode hook = curl_easy_setopt(state->curl, CURLOPT_SSL_CTX_FUNCTION, use_trust_store); hook != CURLE_OK)
+    return fail(CommandError::network(std::string("cannot set up certificate checks: ") + curl_easy_strerror(hook)));
   state->options = std::move(options);
   return HttpClient(std::move(state));
 }
@@ -270,9 +267,9 @@ Result<HttpResponse> HttpClient::perform(const HttpRequest& request, const HttpS
   set(CURLOPT_FOLLOWLOCATION, 1L)(CURLOPT_MAXREDIRS, max_redirects);
   set(CURLOPT_PROTOCOLS_STR, allowed_protocols)(CURLOPT_REDIR_PROTOCOLS_STR, allowed_protocols);
   set(CURLOPT_SSL_VERIFYPEER, 1L)(CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!state.extra_cas.empty()) {
-    set(CURLOPT_SSL_CTX_FUNCTION, add_extra_cas)(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&state.extra_cas));
-  }
+  // curl would otherwise parse its CA bundle again for every new connection.
+  set(CURLOPT_CAINFO, static_cast<const char*>(nullptr))(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  set(CURLOPT_SSL_CTX_FUNCTION, use_trust_store)(CURLOPT_SSL_CTX_DATA, static_cast<void*>(state.trust.get()));
   set(CURLOPT_HEADERFUNCTION, on_header)(CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
   set(CURLOPT_WRITEFUNCTION, on_body)(CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
   if (headers) set(CURLOPT_HTTPHEADER, headers.get());
