@@ -7,7 +7,9 @@
 // Every measured program runs as a child process, so its wall time, CPU time and peak
 // memory are its own and not the fake server's.
 //
-// Usage: install_bench [small|realistic]   (small is what CI runs)
+// Usage: install_bench [small|realistic] [--keep]   (small is what CI runs)
+// --keep holds the server and the work folder until Enter is pressed, and prints how to run
+// the installation again over the installed folder (for profiling).
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -91,6 +93,71 @@ Measure run_all(const std::vector<std::vector<std::string>>& commands, const std
   return measure;
 }
 
+// Peak memory of a child counts the memory of whoever spawned it (Linux keeps the high-water
+// mark across exec), so children are spawned by a small helper forked before the world is
+// generated. It reads one request per line: {"commands": [[argv...]...], "env": [...]}, and
+// answers one line: {"wall", "cpu", "peak_kib", "ok"}.
+class Spawner {
+ public:
+  Spawner() {
+    int to_child[2];
+    int from_child[2];
+    if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) std::exit(2);
+    pid_ = ::fork();
+    if (pid_ < 0) std::exit(2);
+    if (pid_ == 0) {
+      ::close(to_child[1]);
+      ::close(from_child[0]);
+      serve(to_child[0], from_child[1]);
+      ::_exit(0);
+    }
+    ::close(to_child[0]);
+    ::close(from_child[1]);
+    requests_ = ::fdopen(to_child[1], "w");
+    answers_ = ::fdopen(from_child[0], "r");
+  }
+  ~Spawner() {
+    std::fclose(requests_);
+    std::fclose(answers_);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  Spawner(const Spawner&) = delete;
+  Spawner& operator=(const Spawner&) = delete;
+
+  Measure run(const std::vector<std::vector<std::string>>& commands, const std::vector<std::string>& env = {}) {
+    const std::string request = nlohmann::json{{"commands", commands}, {"env", env}}.dump() + "\n";
+    std::fputs(request.c_str(), requests_);
+    std::fflush(requests_);
+    const auto answer = nlohmann::json::parse(read_line(answers_));
+    return {.wall = answer.at("wall"), .cpu = answer.at("cpu"), .peak_kib = answer.at("peak_kib"), .ok = answer.at("ok")};
+  }
+
+ private:
+  static std::string read_line(std::FILE* in) {
+    std::string line;
+    for (int c = std::fgetc(in); c != EOF && c != '\n'; c = std::fgetc(in)) line += static_cast<char>(c);
+    return line;
+  }
+
+  static void serve(int in_fd, int out_fd) {
+    std::FILE* in = ::fdopen(in_fd, "r");
+    std::FILE* out = ::fdopen(out_fd, "w");
+    for (std::string line = read_line(in); !line.empty(); line = read_line(in)) {
+      const auto request = nlohmann::json::parse(line);
+      const Measure m = run_all(request.at("commands").get<std::vector<std::vector<std::string>>>(),
+                                request.at("env").get<std::vector<std::string>>());
+      const std::string answer =
+          nlohmann::json{{"wall", m.wall}, {"cpu", m.cpu}, {"peak_kib", m.peak_kib}, {"ok", m.ok}}.dump() + "\n";
+      std::fputs(answer.c_str(), out);
+      std::fflush(out);
+    }
+  }
+
+  pid_t pid_ = -1;
+  std::FILE* requests_ = nullptr;
+  std::FILE* answers_ = nullptr;
+};
+
 // The child: one installation into `root` with the settings of $ORVANE_SETTINGS.
 int install_into(const std::string& root, const std::string& version) {
   auto client = common::http_client();
@@ -120,11 +187,14 @@ void print(const char* what, const Measure& m) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--install-into") == 0) return install_into(argv[2], argv[3]);
   const std::string size = argc > 1 ? argv[1] : "small";
-  if (size != "small" && size != "realistic") {
-    std::cerr << "usage: install_bench [small|realistic]\n";
+  const bool keep = argc > 2 && std::strcmp(argv[2], "--keep") == 0;
+  if ((size != "small" && size != "realistic") || (argc > 2 && !keep) || argc > 3) {
+    std::cerr << "usage: install_bench [small|realistic] [--keep]\n";
     return 2;
   }
 
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  Spawner spawner;
   testing::FakeHttpsServer server;
   const auto generation_start = std::chrono::steady_clock::now();
   const testing::FakeMojang world(server, size == "small" ? testing::FakeMojangOptions::small()
@@ -173,26 +243,33 @@ int main(int argc, char** argv) {
   }
 
   std::printf("first run (nothing installed):\n");
-  const Measure first = run_all({{self, "--install-into", install_root, version}}, env);
+  const Measure first = spawner.run({{self, "--install-into", install_root, version}}, env);
   print("install", first);
-  Measure reference = run_all({{"curl", "--parallel", "--parallel-max", "16", "--cacert", settings.ca_file->string(),
-                                "--create-dirs", "--fail", "--silent", "--show-error", "--config",
+  Measure reference = spawner.run({{"curl", "--parallel", "--parallel-max", "16", "--cacert", settings.ca_file->string(),
+                                "--create-dirs", "--fail", "--silent", "--show-error", "--no-progress-meter", "--config",
                                 (work / "curl.config").string()}});
   print("curl --parallel --parallel-max 16", reference);
-  const Measure check = run_all({{"sha1sum", "--quiet", "-c", (work / "reference.sha1").string()}});
+  const Measure check = spawner.run({{"sha1sum", "--quiet", "-c", (work / "reference.sha1").string()}});
   print("sha1sum of the fetched files", check);
   reference += check;
   print("reference (curl + sha1sum)", reference);
 
   std::printf("second run (everything installed):\n");
-  const Measure second = run_all({{self, "--install-into", install_root, version}}, env);
+  const Measure second = spawner.run({{self, "--install-into", install_root, version}}, env);
   print("install", second);
-  const Measure hashing = run_all(hashers);
+  const Measure hashing = spawner.run(hashers);
   print("16 sha1sum processes", hashing);
 
   const double first_ratio = first.wall / reference.wall;
   const double second_ratio = second.wall / hashing.wall;
   std::printf("ratios: first run %.2fx the reference (target <= 1.5), second run %.2fx the hashing (target <= 1.2)\n",
               first_ratio, second_ratio);
+  if (keep) {
+    std::printf("kept %s; again: ORVANE_SETTINGS=%s %s --install-into %s %s\n", work.path().c_str(),
+                (work / "settings.json").c_str(), self.c_str(), install_root.c_str(), version.c_str());
+    std::printf("press Enter to stop the server and remove the folder\n");
+    std::fflush(stdout);
+    (void)std::getchar();
+  }
   return first.ok && second.ok && reference.ok && hashing.ok ? 0 : 1;
 }
