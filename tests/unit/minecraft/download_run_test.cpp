@@ -249,9 +249,12 @@ TEST_F(DownloadRun, TheFirstFailureCancelsTransfersInFlightAndStartsNoMore) {
     server.never_answer(path);
     (void)list.add({.url = server.url(path), .dest = dir / "held" / std::to_string(i), .sha1 = common::sha1_hex_bytes("x"), .executable = false});
   }
-  // Waits until the fifteen other slots hold a request before the failing job gives up.
+  // The failing job answers only once the fifteen other slots hold a request, so that the
+  // failure finds transfers in flight. Held requests are never answered: the run can only
+  // return by cancelling them.
   server.on("GET", "/gone", [&](const FakeRequest&) {
-    for (int spins = 0; spins < 5000 && server.requests().size() < 16; ++spins) std::this_thread::yield();
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (server.requests().size() < 16 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     return FakeResponse{.status = 404, .body = "", .headers = {}};
   });
 
@@ -261,7 +264,7 @@ TEST_F(DownloadRun, TheFirstFailureCancelsTransfersInFlightAndStartsNoMore) {
                                           server.url("/gone") + ")) : " + server.url("/gone"));
   std::size_t started = 0;
   for (int i = 0; i < 20; ++i) started += server.requests_to("/held/" + std::to_string(i)).size();
-  EXPECT_LE(started, 15u) << "jobs after the sixteenth never start";
+  EXPECT_EQ(started, 15u) << "the fifteen in flight were cancelled; jobs after the sixteenth never start";
   EXPECT_TRUE(leftovers(dir.path()).empty());
   EXPECT_TRUE(progress().empty());
 }
