@@ -213,6 +213,25 @@ TEST_F(DownloadRun, ADigestMismatchLeavesNothingBehind) {
   EXPECT_TRUE(progress().empty());
 }
 
+TEST_F(DownloadRun, FetchesOnlyOverHttpAndHttpsRedirectsIncluded) {
+  const fs::path outside = dir / "outside.txt";
+  write(outside, "local file");
+  server.redirect("/to-file", "file://" + outside.string());
+  server.redirect("/to-ftp", "ftp://127.0.0.1/x");
+  const std::string urls[] = {"file://" + outside.string(), server.url("/to-file"), server.url("/to-ftp"),
+                              "gopher://127.0.0.1/x"};
+  for (const std::string& url : urls) {
+    JobList list("Java");
+    const fs::path dest = dir / "fetched";
+    (void)list.add({.url = url, .dest = dest, .sha1 = common::sha1_hex_bytes("local file"), .executable = false});
+    const auto status = run_download_jobs(list, app.app, context());
+    ASSERT_FALSE(status) << url;
+    EXPECT_TRUE(status.error().display().starts_with("téléchargement impossible (")) << status.error().display();
+    EXPECT_FALSE(fs::exists(dest)) << url;
+  }
+  EXPECT_TRUE(leftovers(dir.path()).empty());
+}
+
 TEST_F(DownloadRun, KeepsSixteenRequestsInFlight) {
   std::mutex mutex;
   std::condition_variable arrived;
