@@ -236,6 +236,9 @@ Result<std::unique_ptr<FileTransfers>> FileTransfers::start(HttpOptions options)
   loop->share = curl_share_init();
   if (loop->multi == nullptr || loop->share == nullptr)
     return fail(CommandError::network("cannot set up the download connections"));
+  // Keep an idle connection for every transfer slot rather than curl's default, which
+  // follows the number of transfers added at the moment.
+  curl_multi_setopt(loop->multi, CURLMOPT_MAXCONNECTS, 32L);
   // Only the loop's thread uses the share handle, so it needs no locks.
   curl_share_setopt(loop->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
   curl_share_setopt(loop->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
