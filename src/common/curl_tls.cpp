@@ -29,10 +29,17 @@ Result<SharedTrustStore> build_trust_store(const std::optional<std::filesystem::
   }
   SharedTrustStore store(X509_STORE_new(), X509StoreDeleter{});
   if (!store) return fail(CommandError::network("cannot set up a certificate store"));
+  // curl's own defaults: its certificate folder when it has one, looked up lazily by subject
+  // hash (parsing the whole bundle costs tens of milliseconds), else its bundle file.
+  const char* folder = nullptr;
   const char* bundle = nullptr;
   CURL* probe = curl_easy_init();
-  if (probe != nullptr) curl_easy_getinfo(probe, CURLINFO_CAINFO, &bundle);
-  const bool loaded = bundle != nullptr && X509_STORE_load_file(store.get(), bundle) == 1;
+  if (probe != nullptr) {
+    curl_easy_getinfo(probe, CURLINFO_CAPATH, &folder);
+    curl_easy_getinfo(probe, CURLINFO_CAINFO, &bundle);
+  }
+  const bool loaded = (folder != nullptr && X509_STORE_load_path(store.get(), folder) == 1) ||
+                      (bundle != nullptr && X509_STORE_load_file(store.get(), bundle) == 1);
   if (probe != nullptr) curl_easy_cleanup(probe);
   if (!loaded && X509_STORE_set_default_paths(store.get()) != 1) {
     ERR_clear_error();

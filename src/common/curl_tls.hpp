@@ -27,8 +27,8 @@ using X509List = std::vector<std::unique_ptr<X509, X509Deleter>>;
 [[nodiscard]] Result<X509List> read_pem_certificates(const std::filesystem::path& path);
 
 // A trust store handed to every connection, so that new connections do not each parse the
-// system's CA bundle (tens of milliseconds): curl's built-in bundle (or the system default
-// paths when curl has none) plus the certificates of `extra_ca_file`. Built once per
+// system's CA bundle (tens of milliseconds): curl's built-in certificate folder or bundle (or
+// the system default paths when curl has neither) plus the certificates of `extra_ca_file`. Built once per
 // process for each extra file and shared; a network error when the extra file holds no
 // readable certificate or the system's certificates cannot be loaded.
 struct X509StoreDeleter {

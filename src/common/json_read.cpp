@@ -1,6 +1,9 @@
 #include "common/json_read.hpp"
 
+#include <algorithm>
 #include <limits>
+#include <memory>
+#include <unordered_set>
 #include <optional>
 #include <set>
 #include <vector>
@@ -86,15 +89,19 @@ class RepeatedMemberFinder final : public Json::json_sax_t {
   bool string(string_t& /*value*/) override { return true; }
   bool binary(binary_t& /*value*/) override { return true; }
   bool start_object(std::size_t /*elements*/) override {
-    open_objects_.emplace_back();
+    open_objects_.push_back({.first_key = keys_.size(), .index = {}});
     return true;
   }
   bool key(string_t& name) override {
-    if (open_objects_.back().insert(name).second) return true;
-    repeated = name;
-    return false;
+    if (is_repeated(open_objects_.back(), name)) {
+      repeated = name;
+      return false;
+    }
+    keys_.push_back(name);
+    return true;
   }
   bool end_object() override {
+    keys_.resize(open_objects_.back().first_key);
     open_objects_.pop_back();
     return true;
   }
@@ -105,7 +112,27 @@ class RepeatedMemberFinder final : public Json::json_sax_t {
   }
 
  private:
-  std::vector<std::set<std::string>> open_objects_;
+  // Small objects are scanned; a big one gets a hash set of its names once it grows.
+  static constexpr std::size_t scan_limit = 16;
+  struct OpenObject {
+    std::size_t first_key;
+    std::unique_ptr<std::unordered_set<std::string>> index;
+  };
+
+  bool is_repeated(OpenObject& object, const std::string& name) {
+    if (object.index) return !object.index->insert(name).second;
+    const auto begin = keys_.begin() + static_cast<std::ptrdiff_t>(object.first_key);
+    if (std::find(begin, keys_.end(), name) != keys_.end()) return true;
+    if (static_cast<std::size_t>(keys_.end() - begin) >= scan_limit) {
+      object.index = std::make_unique<std::unordered_set<std::string>>(begin, keys_.end());
+      object.index->insert(name);
+    }
+    return false;
+  }
+
+  // Names of the open objects' members so far, innermost object last.
+  std::vector<std::string> keys_;
+  std::vector<OpenObject> open_objects_;
 };
 
 }  // namespace

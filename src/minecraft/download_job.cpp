@@ -1,13 +1,31 @@
 #include "minecraft/download_job.hpp"
 
+#include <algorithm>
+#include <string_view>
 
 #include "common/json_write.hpp"
 #include "lib/app.hpp"
 
 namespace orvane::minecraft {
+namespace {
+
+// Whether lexical normalisation could change the path: a "." or ".." component or a run of
+// separators. Most destinations have none, and normalising thousands costs milliseconds.
+bool needs_normalising(std::string_view path) {
+  if (path.find("//") != std::string_view::npos) return true;
+  for (std::size_t at = 0; at <= path.size();) {
+    const std::size_t end = std::min(path.find('/', at), path.size());
+    const std::string_view component = path.substr(at, end - at);
+    if (component == "." || component == "..") return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
 
 bool JobList::add(DownloadJob job) {
-  job.dest = job.dest.lexically_normal();
+  if (needs_normalising(job.dest.native())) job.dest = job.dest.lexically_normal();
   if (!dests_.insert(job.dest.native()).second) return false;
   jobs_.push_back(std::move(job));
   return true;
