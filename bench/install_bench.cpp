@@ -129,7 +129,8 @@ class Spawner {
     std::fputs(request.c_str(), requests_);
     std::fflush(requests_);
     const auto answer = nlohmann::json::parse(read_line(answers_));
-    return {.wall = answer.at("wall"), .cpu = answer.at("cpu"), .peak_kib = answer.at("peak_kib"), .ok = answer.at("ok")};
+    return {
+        .wall = answer.at("wall"), .cpu = answer.at("cpu"), .peak_kib = answer.at("peak_kib"), .ok = answer.at("ok")};
   }
 
  private:
@@ -197,8 +198,8 @@ int main(int argc, char** argv) {
   Spawner spawner;
   testing::FakeHttpsServer server;
   const auto generation_start = std::chrono::steady_clock::now();
-  const testing::FakeMojang world(server, size == "small" ? testing::FakeMojangOptions::small()
-                                                          : testing::FakeMojangOptions::realistic());
+  const testing::FakeMojang world(
+      server, size == "small" ? testing::FakeMojangOptions::small() : testing::FakeMojangOptions::realistic());
   const auto& platform = platform::linux_platform();
   const auto files = world.files_for(platform);
   std::uint64_t bytes = 0;
@@ -224,7 +225,8 @@ int main(int argc, char** argv) {
   std::string sums;
   int document = 0;
   for (const auto& url : world.document_urls(platform))
-    curl_config += "url = \"" + url + "\"\noutput = \"" + (work / "reference" / "documents" / std::to_string(document++)).string() + "\"\n";
+    curl_config += "url = \"" + url + "\"\noutput = \"" +
+                   (work / "reference" / "documents" / std::to_string(document++)).string() + "\"\n";
   for (const auto& file : files) {
     curl_config += "url = \"" + file.url + "\"\noutput = \"" + (work / "reference" / file.dest).string() + "\"\n";
     sums += file.sha1 + "  " + (work / "reference" / file.dest).string() + "\n";
@@ -245,9 +247,9 @@ int main(int argc, char** argv) {
   std::printf("first run (nothing installed):\n");
   const Measure first = spawner.run({{self, "--install-into", install_root, version}}, env);
   print("install", first);
-  Measure reference = spawner.run({{"curl", "--parallel", "--parallel-max", "16", "--cacert", settings.ca_file->string(),
-                                "--create-dirs", "--fail", "--silent", "--show-error", "--no-progress-meter", "--config",
-                                (work / "curl.config").string()}});
+  Measure reference = spawner.run(
+      {{"curl", "--parallel", "--parallel-max", "16", "--cacert", settings.ca_file->string(), "--create-dirs", "--fail",
+        "--silent", "--show-error", "--no-progress-meter", "--config", (work / "curl.config").string()}});
   print("curl --parallel --parallel-max 16", reference);
   const Measure check = spawner.run({{"sha1sum", "--quiet", "-c", (work / "reference.sha1").string()}});
   print("sha1sum of the fetched files", check);

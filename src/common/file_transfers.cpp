@@ -75,7 +75,9 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 
 FetchError cancelled_error() { return {.kind = FetchError::Kind::cancelled, .text = "transfer cancelled", .io = {}}; }
 
-FetchError transport(std::string text) { return {.kind = FetchError::Kind::transport, .text = std::move(text), .io = {}}; }
+FetchError transport(std::string text) {
+  return {.kind = FetchError::Kind::transport, .text = std::move(text), .io = {}};
+}
 
 }  // namespace
 
@@ -149,7 +151,8 @@ void FileTransfers::Loop::begin(Transfer& transfer) {
     return;
   }
   curl_easy_cleanup(easy);
-  transfer.done.set_value(Unexpected(transport(set != CURLE_OK ? curl_easy_strerror(set) : "cannot start the transfer")));
+  transfer.done.set_value(
+      Unexpected(transport(set != CURLE_OK ? curl_easy_strerror(set) : "cannot start the transfer")));
 }
 
 void FileTransfers::Loop::finish(Transfer& transfer, CURLcode result) {
@@ -164,17 +167,17 @@ void FileTransfers::Loop::finish(Transfer& transfer, CURLcode result) {
   transfer.easy = nullptr;
 
   if (transfer.write_error) {
-    transfer.done.set_value(
-        Unexpected(FetchError{.kind = FetchError::Kind::write, .text = transfer.write_error.message(), .io = transfer.write_error}));
+    transfer.done.set_value(Unexpected(FetchError{
+        .kind = FetchError::Kind::write, .text = transfer.write_error.message(), .io = transfer.write_error}));
   } else if (result != CURLE_OK) {
     std::string text = transfer.error_text;
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     if (text.empty()) text = curl_easy_strerror(result);
     transfer.done.set_value(Unexpected(transport(std::move(text))));
   } else if (status >= 400 && status <= 599) {
-    transfer.done.set_value(Unexpected(transport("HTTP status " + std::to_string(status) + " " +
-                                                 std::string(reason_phrase(status)) + " for url (" +
-                                                 url_for_display(answered_url) + ")")));
+    transfer.done.set_value(
+        Unexpected(transport("HTTP status " + std::to_string(status) + " " + std::string(reason_phrase(status)) +
+                             " for url (" + url_for_display(answered_url) + ")")));
   } else {
     transfer.done.set_value(FetchedBody{.digest_hex = transfer.hasher.hex(), .size = transfer.size});
   }

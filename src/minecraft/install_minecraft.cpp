@@ -100,7 +100,8 @@ Result<fs::path> Steps::java_runtime(const std::string& component) const {
 
   const fs::path java = runtime_dir / "bin" / std::string(platform.java_windowed);
   struct stat info {};
-  if (::lstat(java.c_str(), &info) != 0) return fail_message("runtime Java incomplet : " + java.string() + " introuvable");
+  if (::lstat(java.c_str(), &info) != 0)
+    return fail_message("runtime Java incomplet : " + java.string() + " introuvable");
   return java;
 }
 
@@ -111,7 +112,8 @@ Result<AssetIndex> Steps::asset_index(const AssetIndexRef& reference) const {
   if (!stored || !same_digest(common::sha1_hex_bytes(*stored), reference.sha1)) {
     auto body = fetch(reference.url);
     if (!body) return fail(std::move(body).error());
-    if (!same_digest(common::sha1_hex_bytes(*body), reference.sha1)) return fail_message("SHA-1 invalide : " + reference.url);
+    if (!same_digest(common::sha1_hex_bytes(*body), reference.sha1))
+      return fail_message("SHA-1 invalide : " + reference.url);
     if (auto written = common::write_file_atomic(file, *body, {.create_parents = true}); !written)
       return fail(std::move(written).error());
     stored = common::read_file(file);
@@ -161,7 +163,8 @@ Result<fs::path> install_minecraft(common::HttpClient& client, const std::string
   if (!assets) return fail(std::move(assets).error());
   if (auto done = run_download_jobs(*assets, app, downloads); !done) return fail(std::move(done).error());
 
-  for (const char* folder : {"runtime", "libraries", "assets", "versions"}) install_record::add_owned_dir(record, folder);
+  for (const char* folder : {"runtime", "libraries", "assets", "versions"})
+    install_record::add_owned_dir(record, folder);
   return java;
 }
 

@@ -112,9 +112,8 @@ const RuntimeEntry* RuntimeCatalogue::find(std::string_view platform, std::strin
 ReadResult<VersionManifest> read_version_manifest(std::string_view text) {
   return common::read_document(text, [](const Json& value) {
     const ObjectReader object(value, "a version list");
-    return VersionManifest{.versions = object.required("versions", [](const Json& versions) {
-      return read_list(versions, read_version_ref);
-    })};
+    return VersionManifest{.versions = object.required(
+                               "versions", [](const Json& versions) { return read_list(versions, read_version_ref); })};
   });
 }
 
@@ -153,17 +152,19 @@ ReadResult<AssetIndex> read_asset_index(std::string_view text) {
 ReadResult<RuntimeCatalogue> read_runtime_catalogue(std::string_view text) {
   return common::read_document(text, [](const Json& value) {
     return RuntimeCatalogue{.platforms = read_map(value, "a runtime catalogue", [](const Json& platform) {
-      return read_map(platform, "a runtime platform",
-                      [](const Json& entries) { return read_list(entries, read_runtime_entry); });
-    })};
+                              return read_map(platform, "a runtime platform", [](const Json& entries) {
+                                return read_list(entries, read_runtime_entry);
+                              });
+                            })};
   });
 }
 
 ReadResult<RuntimeManifest> read_runtime_manifest(std::string_view text) {
   return common::read_document(text, [](const Json& value) {
     const ObjectReader object(value, "a runtime manifest");
-    return RuntimeManifest{.files = object.required(
-                               "files", [](const Json& files) { return read_map(files, "the runtime files", read_runtime_file); })};
+    return RuntimeManifest{.files = object.required("files", [](const Json& files) {
+      return read_map(files, "the runtime files", read_runtime_file);
+    })};
   });
 }
 

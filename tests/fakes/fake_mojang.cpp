@@ -73,18 +73,25 @@ Sizes draw_sizes(const FakeMojangOptions& options) {
   // and sounds with some long music tracks.
   sizes.client = static_cast<std::uint64_t>(25 * MB);
   for (std::size_t i = 0; i < options.runtime_files; ++i) {
-    if (i == 0) sizes.runtime.push_back(static_cast<std::uint64_t>(130 * MB));
-    else if (i == 1) sizes.runtime.push_back(static_cast<std::uint64_t>(22 * MB));
-    else if (i < 10) sizes.runtime.push_back(random.log_size(1 * MB, 6 * MB));
-    else sizes.runtime.push_back(random.log_size(1 * KB, 300 * KB));
+    if (i == 0)
+      sizes.runtime.push_back(static_cast<std::uint64_t>(130 * MB));
+    else if (i == 1)
+      sizes.runtime.push_back(static_cast<std::uint64_t>(22 * MB));
+    else if (i < 10)
+      sizes.runtime.push_back(random.log_size(1 * MB, 6 * MB));
+    else
+      sizes.runtime.push_back(random.log_size(1 * KB, 300 * KB));
   }
   for (std::size_t i = 0; i < options.libraries; ++i)
     sizes.libraries.push_back(i % 20 == 19 ? random.log_size(5 * MB, 15 * MB) : random.log_size(10 * KB, 2 * MB));
   for (std::size_t i = 0; i < options.assets; ++i) {
     const double pick = random.unit();
-    if (pick < 0.01) sizes.assets.push_back(random.log_size(2 * MB, 8 * MB));
-    else if (pick < 0.23) sizes.assets.push_back(random.log_size(20 * KB, 300 * KB));
-    else sizes.assets.push_back(random.log_size(300, 40 * KB));
+    if (pick < 0.01)
+      sizes.assets.push_back(random.log_size(2 * MB, 8 * MB));
+    else if (pick < 0.23)
+      sizes.assets.push_back(random.log_size(20 * KB, 300 * KB));
+    else
+      sizes.assets.push_back(random.log_size(300, 40 * KB));
   }
   // The assets take up whatever the total leaves.
   std::uint64_t fixed = sizes.client;
@@ -94,7 +101,8 @@ Sizes draw_sizes(const FakeMojangOptions& options) {
   for (auto s : sizes.assets) drawn += s;
   if (options.total_bytes > fixed && drawn > 0) {
     const double scale = static_cast<double>(options.total_bytes - fixed) / static_cast<double>(drawn);
-    for (auto& s : sizes.assets) s = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(static_cast<double>(s) * scale));
+    for (auto& s : sizes.assets)
+      s = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(static_cast<double>(s) * scale));
   }
   return sizes;
 }
@@ -118,9 +126,7 @@ constexpr LibraryShape rule_cases[] = {
     {"x86_64-only", R"([{"action":"allow","os":{"arch":"amd64"}}])", true, true, true},
 };
 
-json artifact(const FakeGameFile& file) {
-  return {{"sha1", file.sha1}, {"size", file.size}, {"url", file.url}};
-}
+json artifact(const FakeGameFile& file) { return {{"sha1", file.sha1}, {"size", file.size}, {"url", file.url}}; }
 
 }  // namespace
 
@@ -142,20 +148,25 @@ void FakeMojang::serve_file(const std::string& path, std::string content) {
   });
 }
 
-FakeMojang::FakeMojang(FakeHttpsServer& server, FakeMojangOptions options) : server_(server), options_(std::move(options)) {
+FakeMojang::FakeMojang(FakeHttpsServer& server, FakeMojangOptions options)
+    : server_(server), options_(std::move(options)) {
   const Sizes sizes = draw_sizes(options_);
   std::uint64_t seed = options_.seed << 32;
   const auto make = [&](const std::string& path, std::uint64_t size, std::string dest, bool executable) {
     std::string content = generate(++seed, size);
-    FakeGameFile file{.url = server_.url(path), .dest = std::move(dest), .sha1 = common::sha1_hex_bytes(content),
-                      .size = size, .executable = executable};
+    FakeGameFile file{.url = server_.url(path),
+                      .dest = std::move(dest),
+                      .sha1 = common::sha1_hex_bytes(content),
+                      .size = size,
+                      .executable = executable};
     serve_file(path, std::move(content));
     return file;
   };
   const std::string& id = options_.version_id;
 
   // Client jar and libraries.
-  const FakeGameFile client = make("/v1/objects/client/client.jar", sizes.client, "versions/" + id + "/" + id + ".jar", false);
+  const FakeGameFile client =
+      make("/v1/objects/client/client.jar", sizes.client, "versions/" + id + "/" + id + ".jar", false);
   client_and_libraries_linux_.push_back(client);
   client_and_libraries_windows_.push_back(client);
   json libraries = json::array();
@@ -198,10 +209,11 @@ FakeMojang::FakeMojang(FakeHttpsServer& server, FakeMojangOptions options) : ser
       const FakeGameFile file = make("/runtime/" + key + "/" + std::to_string(i), sizes.runtime[i],
                                      "runtime/" + options_.component + "/" + name, executable && !windows);
       list.push_back(file);
-      files[name] = {{"type", "file"},
-                     {"executable", executable},
-                     {"downloads", {{"lzma", {{"sha1", "0000"}, {"size", 1}, {"url", server_.url("/unused.lzma")}}},
-                                    {"raw", artifact(file)}}}};
+      files[name] = {
+          {"type", "file"},
+          {"executable", executable},
+          {"downloads",
+           {{"lzma", {{"sha1", "0000"}, {"size", 1}, {"url", server_.url("/unused.lzma")}}}, {"raw", artifact(file)}}}};
     }
     files["legal/java.base/LICENSE"] = {{"type", "link"}, {"target", "../java.desktop/LICENSE"}};
     files["legal/java.base/NOTICE"] = {{"type", "link"}};
@@ -214,8 +226,11 @@ FakeMojang::FakeMojang(FakeHttpsServer& server, FakeMojangOptions options) : ser
     std::string content = generate(++seed, sizes.assets[i]);
     const std::string hash = common::sha1_hex_bytes(content);
     const std::string path = "/res/" + hash.substr(0, 2) + "/" + hash;
-    asset_files_.push_back({.url = server_.url(path), .dest = "assets/objects/" + hash.substr(0, 2) + "/" + hash,
-                            .sha1 = hash, .size = sizes.assets[i], .executable = false});
+    asset_files_.push_back({.url = server_.url(path),
+                            .dest = "assets/objects/" + hash.substr(0, 2) + "/" + hash,
+                            .sha1 = hash,
+                            .size = sizes.assets[i],
+                            .executable = false});
     serve_file(path, std::move(content));
     objects["minecraft/sounds/thing" + std::to_string(i) + ".ogg"] = {{"hash", hash}, {"size", sizes.assets[i]}};
     if (i == 0) objects["icons/alias.png"] = {{"hash", hash}, {"size", sizes.assets[i]}};
@@ -227,16 +242,19 @@ FakeMojang::FakeMojang(FakeHttpsServer& server, FakeMojangOptions options) : ser
       {"type", "release"},
       {"mainClass", "net.minecraft.client.main.Main"},
       {"arguments", {{"game", json::array({"--username", "${auth_player_name}"})}, {"jvm", json::array()}}},
-      {"assetIndex", {{"id", options_.asset_index_id}, {"sha1", ""}, {"size", 0}, {"totalSize", 0}, {"url", asset_index_url()}}},
-      {"downloads", {{"client", artifact(client)}, {"server", {{"sha1", "00"}, {"size", 1}, {"url", server_.url("/server.jar")}}}}},
+      {"assetIndex",
+       {{"id", options_.asset_index_id}, {"sha1", ""}, {"size", 0}, {"totalSize", 0}, {"url", asset_index_url()}}},
+      {"downloads",
+       {{"client", artifact(client)}, {"server", {{"sha1", "00"}, {"size", 1}, {"url", server_.url("/server.jar")}}}}},
       {"javaVersion", {{"component", options_.component}, {"majorVersion", 21}}},
       {"libraries", std::move(libraries)},
   };
-  version_list = {{"latest", {{"release", id}, {"snapshot", id}}},
-                  {"versions",
-                   json::array({{{"id", id + "-rc1"}, {"type", "snapshot"}, {"url", server_.url("/v1/packages/vf/rc.json")}},
-                                {{"id", id}, {"type", "release"}, {"url", version_file_url()}},
-                                {{"id", "1.20.4"}, {"type", "release"}, {"url", server_.url("/v1/packages/vf/old.json")}}})}};
+  version_list = {
+      {"latest", {{"release", id}, {"snapshot", id}}},
+      {"versions",
+       json::array({{{"id", id + "-rc1"}, {"type", "snapshot"}, {"url", server_.url("/v1/packages/vf/rc.json")}},
+                    {{"id", id}, {"type", "release"}, {"url", version_file_url()}},
+                    {{"id", "1.20.4"}, {"type", "release"}, {"url", server_.url("/v1/packages/vf/old.json")}}})}};
   const auto entry = [&](std::string_view key) {
     return json::array({{{"manifest", {{"sha1", "00"}, {"size", 1}, {"url", runtime_manifest_url(key)}}},
                          {"version", {{"name", "21.0.3"}}}}});
@@ -259,13 +277,17 @@ void FakeMojang::publish() {
   server_.serve("/v1/packages/ai/" + options_.asset_index_id + ".json", 200, index_text, "application/json");
 }
 
-std::string FakeMojang::version_file_url() const { return server_.url("/v1/packages/vf/" + options_.version_id + ".json"); }
+std::string FakeMojang::version_file_url() const {
+  return server_.url("/v1/packages/vf/" + options_.version_id + ".json");
+}
 
 std::string FakeMojang::runtime_manifest_url(std::string_view runtime_key) const {
   return server_.url("/v1/packages/rt/" + std::string(runtime_key) + "/manifest.json");
 }
 
-std::string FakeMojang::asset_index_url() const { return server_.url("/v1/packages/ai/" + options_.asset_index_id + ".json"); }
+std::string FakeMojang::asset_index_url() const {
+  return server_.url("/v1/packages/ai/" + options_.asset_index_id + ".json");
+}
 
 common::Settings FakeMojang::point(common::Settings settings) const {
   settings.mojang_version_manifest = server_.base_url();

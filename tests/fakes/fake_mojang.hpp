@@ -10,10 +10,9 @@
 // few large jars and runtime files).
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "common/settings.hpp"
 #include "fakes/fake_https_server.hpp"

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <set>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <set>
 
 #include "common/digest.hpp"
 #include "common/files.hpp"
@@ -59,8 +59,10 @@ class DownloadRun : public ::testing::Test {
     for (std::size_t i = 0; i < count; ++i) {
       const std::string path = "/f/" + std::to_string(i);
       server.serve(path, 200, content_of(i));
-      (void)list.add({.url = server.url(path), .dest = dir / folder / std::to_string(i),
-                      .sha1 = common::sha1_hex_bytes(content_of(i)), .executable = false});
+      (void)list.add({.url = server.url(path),
+                      .dest = dir / folder / std::to_string(i),
+                      .sha1 = common::sha1_hex_bytes(content_of(i)),
+                      .executable = false});
     }
     return list;
   }
@@ -90,10 +92,12 @@ TEST_F(DownloadRun, SendsProgressEveryTwentyJobsAndAtTheEnd) {
       {0, false, {}},
       {19, false, {R"({"file":"Java","done":19,"total":19})"}},
       {20, false, {R"({"file":"Java","done":20,"total":20})"}},
-      {45, false,
+      {45,
+       false,
        {R"({"file":"Java","done":20,"total":45})", R"({"file":"Java","done":40,"total":45})",
         R"({"file":"Java","done":45,"total":45})"}},
-      {45, true,
+      {45,
+       true,
        {R"({"file":"Java","done":20,"total":45})", R"({"file":"Java","done":40,"total":45})",
         R"({"file":"Java","done":45,"total":45})"}},
   };
@@ -157,11 +161,13 @@ TEST_F(DownloadRun, RetriesAfterTheFixedWaitsThenGivesUpWithTheLastError) {
     server.fail_first(path, c.failures, c.failures == 4 ? 503 : 404);
     JobList list("Java");
     const fs::path dest = dir / ("retry" + std::to_string(c.failures));
-    (void)list.add({.url = server.url(path), .dest = dest, .sha1 = common::sha1_hex_bytes("body"), .executable = false});
+    (void)list.add(
+        {.url = server.url(path), .dest = dest, .sha1 = common::sha1_hex_bytes("body"), .executable = false});
     DownloadContext ctx = context();
     ctx.sleeper = &waits;
     const auto status = run_download_jobs(list, app.app, ctx);
-    const std::vector<std::chrono::milliseconds> expected(all_waits.begin(), all_waits.begin() + std::min(c.failures, 3));
+    const std::vector<std::chrono::milliseconds> expected(all_waits.begin(),
+                                                          all_waits.begin() + std::min(c.failures, 3));
     EXPECT_EQ(waits.waits(), expected) << c.failures;
     if (c.succeeds) {
       ASSERT_TRUE(status) << status.error().display();
@@ -201,7 +207,10 @@ TEST_F(DownloadRun, ADigestMismatchLeavesNothingBehind) {
   write(kept, "an older file");
   for (const fs::path& dest : {fresh, kept}) {
     JobList list("Java");
-    (void)list.add({.url = server.url("/bad"), .dest = dest, .sha1 = common::sha1_hex_bytes("what we expect"), .executable = false});
+    (void)list.add({.url = server.url("/bad"),
+                    .dest = dest,
+                    .sha1 = common::sha1_hex_bytes("what we expect"),
+                    .executable = false});
     const auto status = run_download_jobs(list, app.app, context());
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error().display(), "SHA-1 invalide : " + server.url("/bad"));
@@ -251,7 +260,10 @@ TEST_F(DownloadRun, KeepsSixteenRequestsInFlight) {
   });
   JobList list("Minecraft : ressources");
   for (int i = 0; i < 40; ++i)
-    (void)list.add({.url = server.url("/slot"), .dest = dir / std::to_string(i), .sha1 = common::sha1_hex_bytes("same"), .executable = false});
+    (void)list.add({.url = server.url("/slot"),
+                    .dest = dir / std::to_string(i),
+                    .sha1 = common::sha1_hex_bytes("same"),
+                    .executable = false});
   ASSERT_TRUE(run_download_jobs(list, app.app, context()));
   EXPECT_EQ(most, 16);
   EXPECT_EQ(server.requests_to("/slot").size(), 40u);
@@ -262,11 +274,15 @@ TEST_F(DownloadRun, KeepsSixteenRequestsInFlight) {
 
 TEST_F(DownloadRun, TheFirstFailureCancelsTransfersInFlightAndStartsNoMore) {
   JobList list("Java");
-  (void)list.add({.url = server.url("/gone"), .dest = dir / "gone", .sha1 = common::sha1_hex_bytes("x"), .executable = false});
+  (void)list.add(
+      {.url = server.url("/gone"), .dest = dir / "gone", .sha1 = common::sha1_hex_bytes("x"), .executable = false});
   for (int i = 0; i < 20; ++i) {
     const std::string path = "/held/" + std::to_string(i);
     server.never_answer(path);
-    (void)list.add({.url = server.url(path), .dest = dir / "held" / std::to_string(i), .sha1 = common::sha1_hex_bytes("x"), .executable = false});
+    (void)list.add({.url = server.url(path),
+                    .dest = dir / "held" / std::to_string(i),
+                    .sha1 = common::sha1_hex_bytes("x"),
+                    .executable = false});
   }
   // The failing job answers only once the fifteen other slots hold a request, so that the
   // failure finds transfers in flight. Held requests are never answered: the run can only
@@ -306,7 +322,8 @@ TEST_F(DownloadRun, MarksExecutablesOnlyWherePlatformsUseTheBit) {
     const fs::path dest = dir / std::to_string(n++) / "bin" / "java";
     if (c.present_before) write(dest, "#!java");
     JobList list("Java");
-    (void)list.add({.url = server.url("/java"), .dest = dest, .sha1 = common::sha1_hex_bytes("#!java"), .executable = true});
+    (void)list.add(
+        {.url = server.url("/java"), .dest = dest, .sha1 = common::sha1_hex_bytes("#!java"), .executable = true});
     ASSERT_TRUE(run_download_jobs(list, app.app, context(c.platform)));
     struct stat info {};
     ASSERT_EQ(::stat(dest.c_str(), &info), 0);

@@ -107,7 +107,8 @@ TEST_F(InstallMinecraft, InstallsEveryFileOfThePlatformAndAgainFetchesOnlyTheDoc
   downloads.platform = &linux_platform();
   ASSERT_TRUE(install_minecraft(*client, "1.21.1", record, second.app, downloads));
   EXPECT_EQ(file_requests(), before);
-  EXPECT_EQ(server.requests().size() - documents, 4u) << "list, version file, catalogue, runtime manifest; the index is kept";
+  EXPECT_EQ(server.requests().size() - documents, 4u)
+      << "list, version file, catalogue, runtime manifest; the index is kept";
   std::vector<std::string> labels;
   for (const auto& [event, payload] : second.host.events())
     labels.push_back(common::Json::parse(payload).at("file").get<std::string>() + " " + payload);
@@ -145,7 +146,7 @@ TEST_F(InstallMinecraft, StoresAVersionUnderItsOwnId) {
 }
 
 TEST_F(InstallMinecraft, RefusesUnsafeRuntimeKeysBeforeAnyDownload) {
-  const std::string keys[] = {"C:x", "bin\\java", "/etc/x", "a/../../x", "..", "", std::string("bin/ja\0va", 9),
+  const std::string keys[] = {"C:x",     "bin\\java", "/etc/x", "a/../../x", "..", "", std::string("bin/ja\0va", 9),
                               "bin/\x1b"};
   for (const std::string& key : keys) {
     world.linux_runtime["files"][key] = {{"type", "link"}};
@@ -159,7 +160,8 @@ TEST_F(InstallMinecraft, RefusesUnsafeRuntimeKeysBeforeAnyDownload) {
 TEST_F(InstallMinecraft, RefusesUnsafeLibraryPathsBeforeAnyOfTheirDownloads) {
   for (const std::string path : {"../x.jar", "a/./b.jar", "/x.jar", "C:/x.jar", "a\\b.jar", "a/\n.jar"}) {
     auto& libraries = world.version_file["libraries"];
-    libraries.push_back({{"name", "bad"}, {"downloads", {{"artifact", {{"path", path}, {"sha1", "00"}, {"url", server.url("/bad")}}}}}});
+    libraries.push_back({{"name", "bad"},
+                         {"downloads", {{"artifact", {{"path", path}, {"sha1", "00"}, {"url", server.url("/bad")}}}}}});
     world.publish();
     expect_refused_before_downloads("chemin de bibliothèque refusé : " + path);
     libraries.erase(libraries.size() - 1);
@@ -216,7 +218,10 @@ TEST_F(InstallMinecraft, NeedsARuntimeForThePlatformAndItsJava) {
        "runtime Java java-runtime-delta indisponible pour linux"},
       {windows_platform(), [](auto& w) { w.catalogue.erase("windows-x64"); },
        "runtime Java java-runtime-delta indisponible pour windows-x64"},
-      {linux_platform(), [](auto& w) { w.linux_runtime["files"] = {{"bin", {{"type", "directory"}}}, {"bin/x", {{"type", "link"}}}}; },
+      {linux_platform(),
+       [](auto& w) {
+         w.linux_runtime["files"] = {{"bin", {{"type", "directory"}}}, {"bin/x", {{"type", "link"}}}};
+       },
        "runtime Java incomplet : " + java_dir + "/java introuvable"},
       {windows_platform(), [](auto& w) { w.windows_runtime["files"].erase("bin/javaw.exe"); },
        "runtime Java incomplet : " + java_dir + "/javaw.exe introuvable"},

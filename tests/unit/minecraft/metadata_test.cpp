@@ -15,7 +15,8 @@ std::string version_with(const std::string& name, const std::string& value) {
       {"assetIndex", R"({"id":"17","sha1":"ab","url":"https://x/17.json","totalSize":1})"},
       {"downloads", R"({"client":{"sha1":"cd","url":"https://x/c.jar","size":3},"server":{"sha1":"ef","url":"u"}})"},
       {"javaVersion", R"({"component":"java-runtime-delta","majorVersion":21})"},
-      {"libraries", R"([{"name":"a:b:1","downloads":{"artifact":{"path":"a/b.jar","sha1":"01","url":"https://x/b"}}}])"},
+      {"libraries",
+       R"([{"name":"a:b:1","downloads":{"artifact":{"path":"a/b.jar","sha1":"01","url":"https://x/b"}}}])"},
   };
   std::string text = "{";
   for (const auto& [key, standard] : members) {
@@ -58,7 +59,8 @@ TEST(MojangMetadata, VersionFilesReadOnlyWithTheirRequiredMembers) {
 
 TEST(MojangMetadata, VersionFileMembersReadAsGiven) {
   auto version = read_version_json(version_with(
-      "libraries", R"([{"rules":null},{"rules":[]},{"downloads":{"artifact":{"sha1":"s","url":"u"}},"rules":[{"action":"allow","os":{"arch":"x86"}}]}])"));
+      "libraries",
+      R"([{"rules":null},{"rules":[]},{"downloads":{"artifact":{"sha1":"s","url":"u"}},"rules":[{"action":"allow","os":{"arch":"x86"}}]}])"));
   ASSERT_TRUE(version) << version.error();
   EXPECT_EQ(version->id, "1.21.1");
   EXPECT_EQ(version->asset_index.url, "https://x/17.json");
@@ -93,9 +95,12 @@ TEST(MojangMetadata, WholeDocumentsFailOnOneBadEntry) {
       {"index", index, R"({"objects":{"a":{"hash":"h"},"b":{"size":1}}})", false},
       {"index", index, R"({"objects":[]})", false},
       {"catalogue", catalogue, R"({"linux":{"java-runtime-delta":[]},"gamecore":{}})", true},
-      {"catalogue", catalogue, R"({"linux":{"c":[{"manifest":{"url":"u","sha1":"s"}}]},"mac-os":{"c":[{"version":{}}]}})", false},
-      {"manifest", manifest, R"({"files":{"bin":{"type":"directory"},"lib/x":{"type":"link"},"odd":{"type":"pipe"}}})", true},
-      {"manifest", manifest, R"({"files":{"bin/java":{"type":"file","downloads":{"lzma":{"sha1":"a","url":"b"}}}}})", false},
+      {"catalogue", catalogue,
+       R"({"linux":{"c":[{"manifest":{"url":"u","sha1":"s"}}]},"mac-os":{"c":[{"version":{}}]}})", false},
+      {"manifest", manifest, R"({"files":{"bin":{"type":"directory"},"lib/x":{"type":"link"},"odd":{"type":"pipe"}}})",
+       true},
+      {"manifest", manifest, R"({"files":{"bin/java":{"type":"file","downloads":{"lzma":{"sha1":"a","url":"b"}}}}})",
+       false},
       {"manifest", manifest, R"({"files":{"bin/java":{"type":"file","executable":"yes"}}})", false},
       {"manifest", manifest, R"({"files":{"bin/java":{}}})", false},
   };

@@ -60,10 +60,9 @@ TEST(LibraryRules, ArchitectureAliasesMapOnlyTheRuleName) {
     bool matches;
   };
   const Case cases[] = {
-      {"x86_64", "amd64", true},   {"x86_64", "x86_64", true}, {"amd64", "amd64", false},
-      {"aarch64", "arm64", true},  {"aarch64", "aarch64", true}, {"x86", "x86", true},
-      {"x86_64", "x86", false},    {"x86_64", "AMD64", false}, {"x86_64", "", false},
-      {"x86_64", "x64", false},
+      {"x86_64", "amd64", true},    {"x86_64", "x86_64", true}, {"amd64", "amd64", false}, {"aarch64", "arm64", true},
+      {"aarch64", "aarch64", true}, {"x86", "x86", true},       {"x86_64", "x86", false},  {"x86_64", "AMD64", false},
+      {"x86_64", "", false},        {"x86_64", "x64", false},
   };
   for (const auto& c : cases) EXPECT_EQ(arch_matches(c.current, c.rule), c.matches) << c.current << " " << c.rule;
 }
