@@ -264,8 +264,9 @@ int main(int argc, char** argv) {
 
   const double first_ratio = first.wall / reference.wall;
   const double second_ratio = second.wall / hashing.wall;
-  std::printf("ratios: first run %.2fx the reference (target <= 1.5), second run %.2fx the hashing (target <= 1.2)\n",
-              first_ratio, second_ratio);
+  std::printf("ratios: first run %.2fx the reference (target <= 1.5), second run %.2fx the hashing (target <= 1.2)%s\n",
+              first_ratio, second_ratio,
+              size == "small" ? "; the targets are for the realistic size, where fixed costs do not dominate" : "");
   if (keep) {
     std::printf("kept %s; again: ORVANE_SETTINGS=%s %s --install-into %s %s\n", work.path().c_str(),
                 (work / "settings.json").c_str(), self.c_str(), install_root.c_str(), version.c_str());
