@@ -76,7 +76,9 @@ Result<std::string> file_digest_hex(const std::filesystem::path& path, DigestKin
   if (fd < 0) return fail(io_error({errno, std::generic_category()}, path));
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   Hasher hasher(kind);
-  std::vector<std::uint8_t> buffer(1 << 20);
+  // One buffer per thread: checking an installation hashes thousands of files, and a fresh
+  // zero-filled megabyte for each costs more than hashing a small one.
+  thread_local std::vector<std::uint8_t> buffer(1 << 20);
   for (;;) {
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got < 0) {

@@ -1,17 +1,13 @@
 #include "common/http_client.hpp"
 
 #include <curl/curl.h>
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cctype>
 #include <exception>
-#include <mutex>
 
+#include "common/curl_tls.hpp"
 #include "common/http_status.hpp"
 #include "common/settings.hpp"
 
@@ -20,13 +16,6 @@ namespace {
 
 constexpr long max_redirects = 10;
 constexpr const char* allowed_protocols = "http,https";
-
-CURLcode global_init() {
-  static std::once_flag once;
-  static CURLcode result = CURLE_OK;
-  std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
-  return result;
-}
 
 std::string lowercase(std::string_view text) {
   std::string lower(text);
@@ -167,8 +156,9 @@ std::string scrub(std::string text, std::string_view url) {
 struct HttpClient::State {
   CURL* curl = nullptr;
   HttpOptions options;
-  // The extra CA certificates, parsed once, added to the trust store of every new connection.
-  std::vector<X509*> extra_cas;
+  // The system's certificates and the extra CA file's, loaded once per process and handed
+  // to every new connection.
+  SharedTrustStore trust;
   char error[CURL_ERROR_SIZE] = {};
 
   State() = default;
@@ -176,45 +166,10 @@ struct HttpClient::State {
   State& operator=(const State&) = delete;
   ~State() {
     if (curl != nullptr) curl_easy_cleanup(curl);
-    for (X509* cert : extra_cas) X509_free(cert);
   }
 };
 
 namespace {
-
-// curl has loaded the system store into the context's X509_STORE; the extra CAs join it.
-CURLcode add_extra_cas(CURL* /*curl*/, void* ssl_context, void* user) {
-  const auto& extra_cas = *static_cast<const std::vector<X509*>*>(user);
-  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_context));
-  if (store == nullptr) return CURLE_SSL_CACERT_BADFILE;
-  for (X509* cert : extra_cas) {
-    // A store shared between connections may already hold it.
-    if (X509_STORE_add_cert(store, cert) != 1 &&
-        ERR_GET_REASON(ERR_peek_last_error()) != X509_R_CERT_ALREADY_IN_HASH_TABLE) {
-      ERR_clear_error();
-      return CURLE_SSL_CACERT_BADFILE;
-    }
-    ERR_clear_error();
-  }
-  return CURLE_OK;
-}
-
-Result<std::vector<X509*>> read_pem_certificates(const std::filesystem::path& path) {
-  const auto failure = [&](std::string_view why) {
-    return fail(CommandError::network("cannot use the extra CA file " + path.string() + ": " + std::string(why)));
-  };
-  BIO* bio = BIO_new_file(path.c_str(), "r");
-  if (bio == nullptr) {
-    ERR_clear_error();
-    return failure("unreadable");
-  }
-  std::vector<X509*> certs;
-  while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) certs.push_back(cert);
-  BIO_free(bio);
-  ERR_clear_error();  // the read that ends the loop leaves a "no start line" error
-  if (certs.empty()) return failure("no PEM certificate in it");
-  return certs;
-}
 
 // Sets options one after the other and keeps the first failure.
 class Setter {
@@ -241,22 +196,18 @@ std::optional<std::string_view> HttpResponse::header(std::string_view lowercase_
 }
 
 Result<HttpClient> HttpClient::create(HttpOptions options) {
-  if (const CURLcode init = global_init(); init != CURLE_OK)
+  if (const CURLcode init = curl_global_ready(); init != CURLE_OK)
     return fail(CommandError::network(curl_easy_strerror(init)));
   auto state = std::make_unique<State>();
-  if (options.extra_ca_file) {
-    auto certs = read_pem_certificates(*options.extra_ca_file);
-    if (!certs) return fail(std::move(certs).error());
-    state->extra_cas = std::move(*certs);
-  }
+  auto trust = shared_trust_store(options.extra_ca_file);
+  if (!trust) return fail(std::move(trust).error());
+  state->trust = std::move(*trust);
   state->curl = curl_easy_init();
   if (state->curl == nullptr) return fail(CommandError::network("cannot set up an HTTP connection handle"));
-  // Adding CAs needs a TLS backend that hands out its context; refuse early when it does not.
-  if (!state->extra_cas.empty()) {
-    if (const CURLcode hook = curl_easy_setopt(state->curl, CURLOPT_SSL_CTX_FUNCTION, add_extra_cas);
-        hook != CURLE_OK)
-      return fail(CommandError::network(std::string("cannot add the extra CA file: ") + curl_easy_strerror(hook)));
-  }
+  // Handing over the store needs a TLS backend that gives out its context; refuse early when
+  // it does not.
+  if (const CURLcode hook = curl_easy_setopt(state->curl, CURLOPT_SSL_CTX_FUNCTION, use_trust_store); hook != CURLE_OK)
+    return fail(CommandError::network(std::string("cannot set up certificate checks: ") + curl_easy_strerror(hook)));
   state->options = std::move(options);
   return HttpClient(std::move(state));
 }
@@ -316,9 +267,9 @@ Result<HttpResponse> HttpClient::perform(const HttpRequest& request, const HttpS
   set(CURLOPT_FOLLOWLOCATION, 1L)(CURLOPT_MAXREDIRS, max_redirects);
   set(CURLOPT_PROTOCOLS_STR, allowed_protocols)(CURLOPT_REDIR_PROTOCOLS_STR, allowed_protocols);
   set(CURLOPT_SSL_VERIFYPEER, 1L)(CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!state.extra_cas.empty()) {
-    set(CURLOPT_SSL_CTX_FUNCTION, add_extra_cas)(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&state.extra_cas));
-  }
+  // curl would otherwise parse its CA bundle again for every new connection.
+  set(CURLOPT_CAINFO, static_cast<const char*>(nullptr))(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  set(CURLOPT_SSL_CTX_FUNCTION, use_trust_store)(CURLOPT_SSL_CTX_DATA, static_cast<void*>(state.trust.get()));
   set(CURLOPT_HEADERFUNCTION, on_header)(CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
   set(CURLOPT_WRITEFUNCTION, on_body)(CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
   if (headers) set(CURLOPT_HTTPHEADER, headers.get());
@@ -415,12 +366,14 @@ Result<HttpClient> http_client() {
   return HttpClient::create(std::move(options));
 }
 
-Result<HttpClient> download_client() {
+HttpOptions download_options() {
   HttpOptions options;
   options.total_timeout.reset();
   options.stall_timeout = std::chrono::seconds(60);
   options.extra_ca_file = current_settings()->ca_file;
-  return HttpClient::create(std::move(options));
+  return options;
 }
+
+Result<HttpClient> download_client() { return HttpClient::create(download_options()); }
 
 }  // namespace orvane::common

@@ -114,6 +114,9 @@ class HttpClient {
 // all) and the extra CA file of the settings.
 [[nodiscard]] Result<HttpClient> http_client();
 
+// The options of `download_client`, for download runs that drive their own transfers.
+[[nodiscard]] HttpOptions download_options();
+
 // The client of file downloads (game, runtime and pack files, the loader installer): the
 // same, but a stalled transfer (under 1 byte/s for 60 s) is aborted in place of the 60 s
 // limit, so a large file can still come down a slow line.

@@ -1,6 +1,10 @@
 #include "common/json_read.hpp"
 
+#include <algorithm>
 #include <limits>
+#include <memory>
+#include <unordered_set>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -68,26 +72,77 @@ JsonReadError JsonReadError::within(const std::string& step) const {
   return JsonReadError(detail_, step + (path_.front() == '[' ? "" : ".") + path_);
 }
 
-Expected<Json, std::string> parse_strict(std::string_view text) {
-  // One set of seen member names per open object.
-  std::vector<std::set<std::string>> open_objects;
-  return parse(text, [&open_objects](int /*depth*/, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        open_objects.emplace_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!open_objects.back().insert(parsed.get<std::string>()).second)
-          throw JsonReadError("duplicate field `" + parsed.get<std::string>() + "`");
-        break;
-      case Json::parse_event_t::object_end:
-        open_objects.pop_back();
-        break;
-      default:
-        break;
-    }
+namespace {
+
+// Finds the first member name repeated within one object, in document order. A SAX pass
+// keeps this linear: the DOM parser's callback mode rescans an object's members each time
+// one of its child objects ends, which is quadratic in the members of big objects.
+class RepeatedMemberFinder final : public Json::json_sax_t {
+ public:
+  std::optional<std::string> repeated;
+
+  bool null() override { return true; }
+  bool boolean(bool /*value*/) override { return true; }
+  bool number_integer(number_integer_t /*value*/) override { return true; }
+  bool number_unsigned(number_unsigned_t /*value*/) override { return true; }
+  bool number_float(number_float_t /*value*/, const string_t& /*text*/) override { return true; }
+  bool string(string_t& /*value*/) override { return true; }
+  bool binary(binary_t& /*value*/) override { return true; }
+  bool start_object(std::size_t /*elements*/) override {
+    open_objects_.push_back({.first_key = keys_.size(), .index = {}});
     return true;
-  });
+  }
+  bool key(string_t& name) override {
+    if (is_repeated(open_objects_.back(), name)) {
+      repeated = name;
+      return false;
+    }
+    keys_.push_back(name);
+    return true;
+  }
+  bool end_object() override {
+    keys_.resize(open_objects_.back().first_key);
+    open_objects_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t /*elements*/) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t /*position*/, const std::string& /*token*/, const Json::exception& /*error*/) override {
+    return false;
+  }
+
+ private:
+  // Small objects are scanned; a big one gets a hash set of its names once it grows.
+  static constexpr std::size_t scan_limit = 16;
+  struct OpenObject {
+    std::size_t first_key;
+    std::unique_ptr<std::unordered_set<std::string>> index;
+  };
+
+  bool is_repeated(OpenObject& object, const std::string& name) {
+    if (object.index) return !object.index->insert(name).second;
+    const auto begin = keys_.begin() + static_cast<std::ptrdiff_t>(object.first_key);
+    if (std::find(begin, keys_.end(), name) != keys_.end()) return true;
+    if (static_cast<std::size_t>(keys_.end() - begin) >= scan_limit) {
+      object.index = std::make_unique<std::unordered_set<std::string>>(begin, keys_.end());
+      object.index->insert(name);
+    }
+    return false;
+  }
+
+  // Names of the open objects' members so far, innermost object last.
+  std::vector<std::string> keys_;
+  std::vector<OpenObject> open_objects_;
+};
+
+}  // namespace
+
+Expected<Json, std::string> parse_strict(std::string_view text) {
+  RepeatedMemberFinder finder;
+  (void)Json::sax_parse(text.begin(), text.end(), &finder, Json::input_format_t::json, true);
+  if (finder.repeated) return Unexpected("duplicate field `" + *finder.repeated + "`");
+  // Syntax errors are reported by the parse itself, in its own words.
+  return parse(text, nullptr);
 }
 
 Expected<Json, std::string> parse_lenient(std::string_view text) { return parse(text, nullptr); }

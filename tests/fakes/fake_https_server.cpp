@@ -1,6 +1,7 @@
 #include "fakes/fake_https_server.hpp"
 
 #include <httplib.h>
+#include <sys/socket.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -257,6 +258,10 @@ FakeHttpsServer::FakeHttpsServer(Transport transport, const TestCa& ca) : impl_(
   if (!server.is_valid()) throw std::runtime_error("fake server: cannot load the test certificate");
   // An idle kept-alive connection holds a server thread this long after the server stops.
   server.set_keep_alive_timeout(1);
+  // Enough threads that a client's own limit on parallel requests is what shows, and
+  // connections that stay open for as many requests as a client sends on them.
+  server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+  server.set_keep_alive_max_count(100000);
   // Headers and body leave in separate writes: without this each answer waits for a delayed ACK.
   server.set_tcp_nodelay(true);
 
@@ -270,8 +275,17 @@ FakeHttpsServer::FakeHttpsServer(Transport transport, const TestCa& ca) : impl_(
   server.Get(".*", dispatch).Post(".*", dispatch).Put(".*", dispatch).Patch(".*", dispatch);
   server.Delete(".*", dispatch).Options(".*", dispatch);
 
+  // The library listens with a backlog of 5: a client opening many connections at once
+  // would see SYNs dropped, each costing it a second. Listening again widens the queue.
+  int listening = -1;
+  server.set_socket_options([&listening](socket_t sock) {
+    httplib::default_socket_options(sock);
+    if (listening < 0) listening = sock;
+  });
   impl_->port = server.bind_to_any_port("127.0.0.1");
   if (impl_->port <= 0) throw std::runtime_error("fake server: cannot bind a port on 127.0.0.1");
+  if (listening >= 0) ::listen(listening, 256);
+  server.set_socket_options(httplib::default_socket_options);
   impl_->thread = std::thread([impl = impl_.get()] {
     impl->server->listen_after_bind();
     impl->listen_ended = true;

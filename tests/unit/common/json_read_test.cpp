@@ -25,6 +25,23 @@ TEST(StrictJson, RepeatedMemberMakesTheDocumentInvalid) {
   EXPECT_EQ(parse_strict(R"({"a":1,"a":1})").error(), "duplicate field `a`");
 }
 
+TEST(StrictJson, RepeatedMembersAreFoundInObjectsOfAnySize) {
+  // Objects past a few members are checked through an index: the same rules must hold there.
+  const auto object = [](int members, const std::string& extra) {
+    std::string text = "{";
+    for (int i = 0; i < members; ++i) text += "\"k" + std::to_string(i) + "\":{\"a\":1,\"b\":[{\"a\":2}]},";
+    return text + extra + "}";
+  };
+  for (const int members : {3, 15, 16, 17, 400}) {
+    EXPECT_TRUE(parse_strict(object(members, R"("last":0)"))) << members;
+    EXPECT_EQ(parse_strict(object(members, R"("k0":0)")).error(), "duplicate field `k0`") << members;
+    EXPECT_EQ(parse_strict(object(members, "\"k" + std::to_string(members - 1) + "\":0")).error(),
+              "duplicate field `k" + std::to_string(members - 1) + "`")
+        << members;
+    EXPECT_EQ(parse_strict(object(members, R"("x":{"a":1,"a":2})")).error(), "duplicate field `a`") << members;
+  }
+}
+
 TEST(StrictJson, LenientParseKeepsTheLastRepeatedMember) {
   auto doc = parse_lenient(R"({"b":1,"a":2,"b":3})");
   ASSERT_TRUE(doc);

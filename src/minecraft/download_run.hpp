@@ -1,0 +1,58 @@
+#pragma once
+// Fetching the installation's documents and files: one document with a bounded number of
+// attempts, or one job list several files at a time, each file checked by SHA-1.
+
+#include <chrono>
+#include <cstddef>
+#include <stop_token>
+#include <string>
+
+#include "common/command_error.hpp"
+#include "common/http_client.hpp"
+#include "common/sleeper.hpp"
+#include "minecraft/download_job.hpp"
+#include "platform/platform.hpp"
+
+namespace orvane::lib {
+struct App;
+}
+
+namespace orvane::minecraft {
+
+// Attempts of one download: at most 4, waiting k × k × 500 ms before attempt k + 1.
+inline constexpr int max_attempts = 4;
+[[nodiscard]] constexpr std::chrono::milliseconds wait_before_attempt(int attempt) {
+  return std::chrono::milliseconds(500 * (attempt - 1) * (attempt - 1));
+}
+
+// How a run reaches the network, waits between attempts and finishes files.
+struct DownloadContext {
+  common::HttpOptions http = {};
+  common::Sleeper* sleeper = &common::system_sleeper();
+  const platform::Platform* platform = &platform::current_platform();
+  std::size_t max_in_flight = 16;
+};
+
+// The whole body of a GET of `url` through `client`, with the attempts above; a status from
+// 400 to 599, a transport failure or a body that does not arrive whole fails the attempt.
+// After the last failure: the message "téléchargement impossible ({error}) : {url}" with the
+// last attempt's error. Blocks the calling thread.
+[[nodiscard]] common::Result<std::string> fetch_bytes_with_retry(common::HttpClient& client, const std::string& url,
+                                                                 common::Sleeper& sleeper);
+
+// Brings every job of the list onto the disk, at most `max_in_flight` at a time, and returns
+// when all are done or at the first failure, whose error it returns.
+//
+// A job whose destination already holds a file of the expected SHA-1 is not fetched. Any
+// other job fetches its URL with the attempts above into the destination's temporary file,
+// hashing on the way; the file is renamed over the destination only when its SHA-1 is the
+// expected one ("SHA-1 invalide : {url}" otherwise). A failed job leaves no temporary file.
+// Each completed job counts; "install-progress" {label, done, total} is sent when done is a
+// multiple of 20 or equals total, with rising `done`, and never after a failure.
+//
+// At the first failure the jobs not started never start, transfers in flight are cancelled
+// and retry waits cut short, and every job thread is joined before the call returns. Blocks
+// the calling thread, which must not be the main thread.
+[[nodiscard]] common::Status run_download_jobs(const JobList& list, lib::App& app, const DownloadContext& context);
+
+}  // namespace orvane::minecraft

@@ -1,0 +1,72 @@
+#include "minecraft/version_profile.hpp"
+
+#include "common/files.hpp"
+
+namespace orvane::minecraft {
+namespace {
+
+using common::Json;
+using common::ObjectReader;
+using common::read_string;
+
+std::vector<Json> read_values(const Json& value) {
+  return common::read_list(value, [](const Json& item) { return item; });
+}
+
+Arguments read_arguments(const Json& value) {
+  const ObjectReader object(value, "the arguments");
+  return {.game = object.defaulted("game", read_values, std::vector<Json>{}),
+          .jvm = object.defaulted("jvm", read_values, std::vector<Json>{})};
+}
+
+std::optional<std::string> read_artifact_path(const Json& value) {
+  return ObjectReader(value, "a library's artifact").optional("path", read_string);
+}
+
+std::optional<std::string> read_lib_downloads(const Json& value) {
+  return ObjectReader(value, "a library's downloads").optional("artifact", read_artifact_path).value_or(std::nullopt);
+}
+
+Lib read_lib(const Json& value) {
+  const ObjectReader object(value, "a library");
+  return {.name = object.required("name", read_string),
+          .path = object.optional("downloads", read_lib_downloads).value_or(std::nullopt),
+          .rules = object.optional("rules", read_values)};
+}
+
+Version read_version(const Json& value) {
+  const ObjectReader object(value, "a version profile");
+  return {
+      .inherits_from = object.optional("inheritsFrom", read_string),
+      .main_class = object.optional("mainClass", read_string),
+      .asset_index = object.optional("assetIndex",
+                                     [](const Json& index) {
+                                       return ProfileAssetIndex{
+                                           .id = ObjectReader(index, "an asset index").required("id", read_string)};
+                                     }),
+      .arguments = object.optional("arguments", read_arguments),
+      .libraries = object.defaulted(
+          "libraries", [](const Json& list) { return common::read_list(list, read_lib); }, std::vector<Lib>{}),
+  };
+}
+
+}  // namespace
+
+std::filesystem::path version_profile_path(const std::filesystem::path& root, std::string_view id) {
+  const std::string name(id);
+  return root / "versions" / name / (name + ".json");
+}
+
+common::Expected<Version, std::string> read_version_profile_text(std::string_view text) {
+  return common::read_document(text, read_version);
+}
+
+common::Result<Version> read_version_profile(const std::filesystem::path& root, std::string_view id) {
+  auto text = common::read_file(version_profile_path(root, id));
+  if (!text) return common::fail(std::move(text).error());
+  auto version = read_version_profile_text(*text);
+  if (!version) return common::fail(common::CommandError::json(version.error()));
+  return std::move(*version);
+}
+
+}  // namespace orvane::minecraft

@@ -1,0 +1,33 @@
+#include "platform/platform.hpp"
+
+namespace orvane::platform {
+
+const Platform& windows_platform() {
+  static constexpr Platform windows{.os_name = "windows",
+                                    .runtime_key = "windows-x64",
+                                    .java_windowed = "javaw.exe",
+                                    .java_console = "java.exe",
+                                    .classpath_separator = ';',
+                                    .sets_exec_bit = false};
+  return windows;
+}
+
+const Platform& linux_platform() {
+  static constexpr Platform linux_values{.os_name = "linux",
+                                         .runtime_key = "linux",
+                                         .java_windowed = "java",
+                                         .java_console = "java",
+                                         .classpath_separator = ':',
+                                         .sets_exec_bit = true};
+  return linux_values;
+}
+
+const Platform& current_platform() {
+#ifdef _WIN32
+  return windows_platform();
+#else
+  return linux_platform();
+#endif
+}
+
+}  // namespace orvane::platform
