@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <unordered_set>
 #include <optional>
-#include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace orvane::common {
