@@ -68,6 +68,58 @@ CURLcode use_trust_store(CURL* /*curl*/, void* ssl_context, void* store) {
   return CURLE_OK;
 }
 
+CURLcode apply_request_policy(CURL* curl, const HttpOptions& options, X509_STORE* trust) {
+  constexpr long max_redirects = 10;
+  constexpr const char* allowed_protocols = "http,https";
+  CURLcode result = CURLE_OK;
+  const auto set = [&](CURLoption name, auto value) {
+    if (result == CURLE_OK) result = curl_easy_setopt(curl, name, value);
+  };
+  set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_USERAGENT, options.user_agent.c_str());
+  set(CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.connect_timeout.count()));
+  if (options.total_timeout) set(CURLOPT_TIMEOUT, static_cast<long>(options.total_timeout->count()));
+  if (options.stall_timeout) {
+    set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stall_timeout->count()));
+  }
+  set(CURLOPT_FOLLOWLOCATION, 1L);
+  set(CURLOPT_MAXREDIRS, max_redirects);
+  set(CURLOPT_PROTOCOLS_STR, allowed_protocols);
+  set(CURLOPT_REDIR_PROTOCOLS_STR, allowed_protocols);
+  set(CURLOPT_SSL_VERIFYPEER, 1L);
+  set(CURLOPT_SSL_VERIFYHOST, 2L);
+  // curl would otherwise parse its CA bundle again for every new connection.
+  set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+  set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  set(CURLOPT_SSL_CTX_FUNCTION, use_trust_store);
+  set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(trust));
+  return result;
+}
+
+std::string transfer_error_text(const char* error_buffer, CURLcode result, std::string_view url) {
+  std::string text = error_buffer != nullptr ? error_buffer : "";
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  if (text.empty()) text = curl_easy_strerror(result);
+
+  std::vector<std::string_view> secrets;
+  if (const auto query = url.find('?'); query != std::string_view::npos) {
+    const std::string_view rest = url.substr(query + 1);
+    secrets.push_back(rest.substr(0, rest.find('#')));
+  }
+  if (const auto scheme = url.find("://"); scheme != std::string_view::npos) {
+    std::string_view authority = url.substr(scheme + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos) secrets.push_back(authority.substr(0, at));
+  }
+  for (const std::string_view secret : secrets) {
+    if (secret.empty()) continue;
+    for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
+      text.replace(at, secret.size(), "***");
+  }
+  return text;
+}
+
 Result<X509List> read_pem_certificates(const std::filesystem::path& path) {
   const auto failure = [&](std::string_view why) {
     return fail(CommandError::network("cannot use the extra CA file " + path.string() + ": " + std::string(why)));

@@ -1,7 +1,8 @@
 #pragma once
-// Set-up shared by the launcher's libcurl users: the one global initialisation, and the
-// certificates that TLS peers are checked against (the system's, plus an extra CA file's,
-// never the extra ones instead of the system's).
+// Set-up shared by the launcher's libcurl users: the one global initialisation, the request
+// policy every transfer follows, the certificates that TLS peers are checked against (the
+// system's, plus an extra CA file's, never the extra ones instead of the system's), and the
+// error text of a failed transfer.
 
 #include <curl/curl.h>
 #include <openssl/x509.h>
@@ -9,9 +10,12 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/command_error.hpp"
+#include "common/http_client.hpp"
 
 namespace orvane::common {
 
@@ -41,5 +45,15 @@ using SharedTrustStore = std::shared_ptr<X509_STORE>;
 // `shared_trust_store`, which must outlive the transfer. Set CURLOPT_CAINFO and
 // CURLOPT_CAPATH to null on such transfers so that curl does not load its own bundle first.
 CURLcode use_trust_store(CURL* curl, void* ssl_context, void* store);
+
+// Sets the launcher's policy on an easy handle: User-Agent, connect limit, whole-request or
+// stall limit, redirects followed (at most 10), only http and https for the request and its
+// redirects, TLS peer and host verified against `trust` (from `shared_trust_store`, which
+// must outlive the transfer). Returns the first option curl refused.
+[[nodiscard]] CURLcode apply_request_policy(CURL* curl, const HttpOptions& options, X509_STORE* trust);
+
+// The text of a failed transfer: curl's error buffer, else the code's own text, with every
+// copy of the URL's query or user info replaced by "***" (they may hold secrets).
+[[nodiscard]] std::string transfer_error_text(const char* error_buffer, CURLcode result, std::string_view url);
 
 }  // namespace orvane::common

@@ -12,15 +12,12 @@
 #include <vector>
 
 #include "common/curl_tls.hpp"
-#include "common/http_status.hpp"
 
 namespace orvane::common {
 namespace {
 
 // curl's receive buffer; larger than the default so that big files take fewer callbacks.
 constexpr long receive_buffer = 256 * 1024;
-constexpr long max_redirects = 10;
-constexpr const char* allowed_protocols = "http,https";
 
 using Outcome = Expected<FetchedBody, FetchError>;
 
@@ -123,26 +120,9 @@ void FileTransfers::Loop::begin(Transfer& transfer) {
   };
   option(CURLOPT_PRIVATE, static_cast<void*>(&transfer));
   option(CURLOPT_ERRORBUFFER, transfer.error_text);
-  option(CURLOPT_NOSIGNAL, 1L);
   option(CURLOPT_URL, transfer.url.c_str());
   option(CURLOPT_SHARE, share);
-  option(CURLOPT_USERAGENT, options.user_agent.c_str());
-  option(CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.connect_timeout.count()));
-  if (options.total_timeout) option(CURLOPT_TIMEOUT, static_cast<long>(options.total_timeout->count()));
-  if (options.stall_timeout) {
-    option(CURLOPT_LOW_SPEED_LIMIT, 1L);
-    option(CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stall_timeout->count()));
-  }
-  option(CURLOPT_FOLLOWLOCATION, 1L);
-  option(CURLOPT_MAXREDIRS, max_redirects);
-  option(CURLOPT_PROTOCOLS_STR, allowed_protocols);
-  option(CURLOPT_REDIR_PROTOCOLS_STR, allowed_protocols);
-  option(CURLOPT_SSL_VERIFYPEER, 1L);
-  option(CURLOPT_SSL_VERIFYHOST, 2L);
-  option(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
-  option(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-  option(CURLOPT_SSL_CTX_FUNCTION, use_trust_store);
-  option(CURLOPT_SSL_CTX_DATA, static_cast<void*>(trust.get()));
+  if (set == CURLE_OK) set = apply_request_policy(easy, options, trust.get());
   option(CURLOPT_BUFFERSIZE, receive_buffer);
   option(CURLOPT_WRITEFUNCTION, on_body);
   option(CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
@@ -170,14 +150,9 @@ void FileTransfers::Loop::finish(Transfer& transfer, CURLcode result) {
     transfer.done.set_value(Unexpected(FetchError{
         .kind = FetchError::Kind::write, .text = transfer.write_error.message(), .io = transfer.write_error}));
   } else if (result != CURLE_OK) {
-    std::string text = transfer.error_text;
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    if (text.empty()) text = curl_easy_strerror(result);
-    transfer.done.set_value(Unexpected(transport(std::move(text))));
+    transfer.done.set_value(Unexpected(transport(transfer_error_text(transfer.error_text, result, transfer.url))));
   } else if (status >= 400 && status <= 599) {
-    transfer.done.set_value(
-        Unexpected(transport("HTTP status " + std::to_string(status) + " " + std::string(reason_phrase(status)) +
-                             " for url (" + url_for_display(answered_url) + ")")));
+    transfer.done.set_value(Unexpected(transport(http_status_error_text(status, answered_url))));
   } else {
     transfer.done.set_value(FetchedBody{.digest_hex = transfer.hasher.hex(), .size = transfer.size});
   }

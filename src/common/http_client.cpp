@@ -14,9 +14,6 @@
 namespace orvane::common {
 namespace {
 
-constexpr long max_redirects = 10;
-constexpr const char* allowed_protocols = "http,https";
-
 std::string lowercase(std::string_view text) {
   std::string lower(text);
   std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -130,27 +127,6 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   }
 }
 
-// Removes any copy of the URL's query or user info from a text (curl's messages are not
-// expected to hold them; this keeps it so).
-std::string scrub(std::string text, std::string_view url) {
-  std::vector<std::string_view> secrets;
-  if (const auto query = url.find('?'); query != std::string_view::npos) {
-    std::string_view rest = url.substr(query + 1);
-    secrets.push_back(rest.substr(0, rest.find('#')));
-  }
-  if (const auto scheme = url.find("://"); scheme != std::string_view::npos) {
-    std::string_view authority = url.substr(scheme + 3);
-    authority = authority.substr(0, authority.find_first_of("/?#"));
-    if (const auto at = authority.rfind('@'); at != std::string_view::npos) secrets.push_back(authority.substr(0, at));
-  }
-  for (const std::string_view secret : secrets) {
-    if (secret.empty()) continue;
-    for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
-      text.replace(at, secret.size(), "***");
-  }
-  return text;
-}
-
 }  // namespace
 
 struct HttpClient::State {
@@ -256,20 +232,10 @@ Result<HttpResponse> HttpClient::perform(const HttpRequest& request, const HttpS
   // A reset keeps the connection pool, the TLS sessions and the DNS cache.
   curl_easy_reset(curl);
   state.error[0] = '\0';
+  if (const CURLcode policy = apply_request_policy(curl, options, state.trust.get()); policy != CURLE_OK)
+    return fail(CommandError::network(curl_easy_strerror(policy)));
   Setter set(curl);
-  set(CURLOPT_ERRORBUFFER, state.error)(CURLOPT_NOSIGNAL, 1L)(CURLOPT_URL, request.url.c_str());
-  set(CURLOPT_USERAGENT, options.user_agent.c_str());
-  set(CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.connect_timeout.count()));
-  if (options.total_timeout) set(CURLOPT_TIMEOUT, static_cast<long>(options.total_timeout->count()));
-  if (options.stall_timeout) {
-    set(CURLOPT_LOW_SPEED_LIMIT, 1L)(CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stall_timeout->count()));
-  }
-  set(CURLOPT_FOLLOWLOCATION, 1L)(CURLOPT_MAXREDIRS, max_redirects);
-  set(CURLOPT_PROTOCOLS_STR, allowed_protocols)(CURLOPT_REDIR_PROTOCOLS_STR, allowed_protocols);
-  set(CURLOPT_SSL_VERIFYPEER, 1L)(CURLOPT_SSL_VERIFYHOST, 2L);
-  // curl would otherwise parse its CA bundle again for every new connection.
-  set(CURLOPT_CAINFO, static_cast<const char*>(nullptr))(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-  set(CURLOPT_SSL_CTX_FUNCTION, use_trust_store)(CURLOPT_SSL_CTX_DATA, static_cast<void*>(state.trust.get()));
+  set(CURLOPT_ERRORBUFFER, state.error)(CURLOPT_URL, request.url.c_str());
   set(CURLOPT_HEADERFUNCTION, on_header)(CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
   set(CURLOPT_WRITEFUNCTION, on_body)(CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
   if (headers) set(CURLOPT_HTTPHEADER, headers.get());
@@ -293,9 +259,7 @@ Result<HttpResponse> HttpClient::perform(const HttpRequest& request, const HttpS
   if (transfer.exception) std::rethrow_exception(transfer.exception);
   if (result != CURLE_OK) {
     if (transfer.stopped) return fail(CommandError::network(*transfer.stopped));
-    std::string text(trim(state.error));
-    if (text.empty()) text = curl_easy_strerror(result);
-    return fail(CommandError::network(scrub(std::move(text), request.url)));
+    return fail(CommandError::network(transfer_error_text(state.error, result, request.url)));
   }
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.response.status);
   const char* final_url = nullptr;
@@ -351,13 +315,16 @@ std::string url_for_display(std::string_view url) {
   return shown;
 }
 
+std::string http_status_error_text(long status, std::string_view url) {
+  return "HTTP status " + std::to_string(status) + " " + std::string(reason_phrase(status)) + " for url (" +
+         url_for_display(url) + ")";
+}
+
 Result<HttpResponse> error_for_status(Result<HttpResponse> response) {
   if (!response) return response;
   const long status = response->status;
   if (status < 400 || status > 599) return response;
-  return fail(CommandError::network("HTTP status " + std::to_string(status) + " " +
-                                    std::string(reason_phrase(status)) + " for url (" +
-                                    url_for_display(response->final_url) + ")"));
+  return fail(CommandError::network(http_status_error_text(status, response->final_url)));
 }
 
 Result<HttpClient> http_client() {

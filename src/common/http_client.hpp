@@ -106,6 +106,9 @@ class HttpClient {
 // The URL without its user info, query and fragment: safe to show in an error text or a log.
 [[nodiscard]] std::string url_for_display(std::string_view url);
 
+// "HTTP status {code} {reason} for url ({url for display})".
+[[nodiscard]] std::string http_status_error_text(long status, std::string_view url);
+
 // The response unchanged unless its status is 400..599, which becomes the network error
 // "HTTP status {code} {reason} for url ({final url for display})". An error passes through.
 [[nodiscard]] Result<HttpResponse> error_for_status(Result<HttpResponse> response);
