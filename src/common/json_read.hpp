@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -115,6 +116,22 @@ class ObjectReader {
 
   const Json& object_;
 };
+
+// Reads every member of a JSON object with `read`, keyed by member name; `what` names the
+// object in the error when `value` is not one.
+template <class Reader>
+[[nodiscard]] auto read_map(const Json& value, std::string_view what, Reader read) {
+  (void)ObjectReader(value, what);
+  std::map<std::string, decltype(read(value)), std::less<>> items;
+  for (const auto& [key, member] : value.items()) {
+    try {
+      items.emplace(key, read(member));
+    } catch (const JsonReadError& e) {
+      throw e.within(key);
+    }
+  }
+  return items;
+}
 
 // Parses `text` strictly and reads it with `read`; any failure becomes its description.
 template <class Reader>

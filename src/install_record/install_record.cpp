@@ -28,17 +28,8 @@ Entry read_entry(const Json& value) {
                .category = object.required("category", read_category)};
 }
 
-std::map<std::string, Entry> read_files(const Json& value) {
-  if (!value.is_object()) throw JsonReadError("invalid type: " + common::describe_json(value) + ", expected a map");
-  std::map<std::string, Entry> files;
-  for (const auto& [key, entry] : value.items()) {
-    try {
-      files.emplace(key, read_entry(entry));
-    } catch (const JsonReadError& e) {
-      throw e.within(key);
-    }
-  }
-  return files;
+std::map<std::string, Entry, std::less<>> read_files(const Json& value) {
+  return common::read_map(value, "a map", read_entry);
 }
 
 OptionalMod read_optional_mod(const Json& value) {

@@ -66,7 +66,7 @@ struct InstallRecord {
   std::filesystem::path root;
   std::optional<std::string> modpack_version;
   // Relative path ('/' separators, no leading one) -> entry, in byte order of the keys.
-  std::map<std::string, Entry> files;
+  std::map<std::string, Entry, std::less<>> files;
   // Relative folders removed whole by the uninstall, in order of first addition, each once.
   std::vector<std::string> owned_dirs;
   std::optional<LaunchInfo> launch;

@@ -10,6 +10,7 @@ using common::JsonReadError;
 using common::ObjectReader;
 using common::read_bool;
 using common::read_list;
+using common::read_map;
 using common::read_string;
 
 VersionRef read_version_ref(const Json& value) {
@@ -70,21 +71,6 @@ RuntimeEntry read_runtime_entry(const Json& value) {
   return {.manifest_url = object.required("manifest", [](const Json& manifest) {
     return ObjectReader(manifest, "a runtime manifest reference").required("url", read_string);
   })};
-}
-
-// Reads every member of an object with `read`, keyed by member name.
-template <class Reader>
-auto read_map(const Json& value, std::string_view what, Reader read) {
-  (void)ObjectReader(value, what);
-  std::map<std::string, decltype(read(value)), std::less<>> items;
-  for (const auto& [key, member] : value.items()) {
-    try {
-      items.emplace(key, read(member));
-    } catch (const JsonReadError& e) {
-      throw e.within(key);
-    }
-  }
-  return items;
 }
 
 RuntimeFile read_runtime_file(const Json& value) {
