@@ -10,23 +10,10 @@
 #include "common/curl_tls.hpp"
 #include "common/http_status.hpp"
 #include "common/settings.hpp"
+#include "common/text.hpp"
 
 namespace orvane::common {
 namespace {
-
-std::string lowercase(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-  return lower;
-}
-
-std::string_view trim(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -60,8 +47,8 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
       transfer->response.headers.clear();
       transfer->routed = false;
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
-      transfer->response.headers.emplace_back(lowercase(trim(line.substr(0, colon))),
-                                              std::string(trim(line.substr(colon + 1))));
+      transfer->response.headers.emplace_back(ascii_lowercase(trim_blanks(line.substr(0, colon))),
+                                              std::string(trim_blanks(line.substr(colon + 1))));
     }
     return length;
   } catch (...) {

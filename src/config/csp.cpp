@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/base64.hpp"
+#include "common/text.hpp"
 
 namespace orvane::config {
 namespace {
@@ -35,9 +36,7 @@ std::vector<Directive> parse_policy(std::string_view policy) {
     auto words = split_words(policy.substr(start, semicolon - start));
     if (!words.empty()) {
       Directive directive;
-      directive.name = words.front();
-      std::transform(directive.name.begin(), directive.name.end(), directive.name.begin(),
-                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      directive.name = common::ascii_lowercase(words.front());
       directive.sources.assign(words.begin() + 1, words.end());
       directives.push_back(std::move(directive));
     }

@@ -1,16 +1,11 @@
 #include "launch/hardware.hpp"
 
+#include "common/text.hpp"
+
 namespace orvane::launch {
 namespace {
 
 constexpr std::uint64_t gib = 1ull << 30;
-
-std::string trimmed(const std::string& text) {
-  constexpr const char* blanks = " \t\r\n\f\v";
-  const auto first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 }  // namespace
 
@@ -39,7 +34,7 @@ HardwareInfo probe_hardware(const platform::SystemInfo& query) {
   info.total_ram_mb = memory.total_bytes >> 20;
   info.available_ram_mb = memory.available_bytes >> 20;
   info.cpu_cores = processors.size();
-  info.cpu_brand = processors.empty() ? std::string() : trimmed(processors.front().brand);
+  info.cpu_brand = processors.empty() ? std::string() : std::string(common::trim_blanks(processors.front().brand));
   info.tier = hardware_tier(memory.total_bytes, info.cpu_cores);
   return info;
 }

@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/text.hpp"
+
 namespace orvane::lib {
-namespace {
-
-bool equal_nocase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-}  // namespace
-
 bool is_deep_link(std::string_view text, std::span<const std::string> schemes) {
-  if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; })) {
+  if (std::any_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; })) {
     return false;
   }
   const auto colon = text.find(':');
@@ -25,12 +18,13 @@ bool is_deep_link(std::string_view text, std::span<const std::string> schemes) {
   const bool well_formed = std::all_of(scheme.begin(), scheme.end(), [](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '-' || c == '.';
   });
-  return well_formed && std::any_of(schemes.begin(), schemes.end(),
-                                    [&](const std::string& wanted) { return equal_nocase(scheme, wanted); });
+  return well_formed && std::any_of(schemes.begin(), schemes.end(), [&](const std::string& wanted) {
+           return common::equals_ignoring_case(scheme, wanted);
+         });
 }
 
 std::optional<std::string> link_from_command_line(std::span<const std::string> args,
-                                                 std::span<const std::string> schemes) {
+                                                  std::span<const std::string> schemes) {
   if (args.size() != 2 || !is_deep_link(args[1], schemes)) return std::nullopt;
   return args[1];
 }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <mutex>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "common/digest.hpp"
 #include "common/file_transfers.hpp"
 #include "common/files.hpp"
+#include "common/text.hpp"
 
 namespace orvane::minecraft {
 namespace fs = std::filesystem;
@@ -23,13 +23,6 @@ using common::CommandError;
 using common::Status;
 
 namespace {
-
-bool same_digest(std::string_view actual, std::string_view expected) {
-  return actual.size() == expected.size() &&
-         std::equal(actual.begin(), actual.end(), expected.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-         });
-}
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
@@ -109,7 +102,7 @@ Status make_executable(const DownloadJob& job, const platform::Platform& platfor
 
 Status Run::run_job(const DownloadJob& job) const {
   if (auto existing = common::file_digest_hex(job.dest, common::DigestKind::sha1);
-      existing && same_digest(*existing, job.sha1))
+      existing && common::equals_ignoring_case(*existing, job.sha1))
     return make_executable(job, *context_.platform);
 
   std::error_code error;
@@ -133,7 +126,7 @@ Status Run::fetch_into(const DownloadJob& job, const fs::path& part) const {
     if (fd < 0) return common::fail(common::io_error(last_error(), part));
     auto body = transfers_.fetch(job.url, fd, common::DigestKind::sha1);
     if (body) {
-      if (!same_digest(body->digest_hex, job.sha1)) {
+      if (!common::equals_ignoring_case(body->digest_hex, job.sha1)) {
         ::close(fd);
         return common::fail_message("SHA-1 invalide : " + job.url);
       }

@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "common/digest.hpp"
 #include "common/files.hpp"
 #include "common/json_write.hpp"
 #include "common/settings.hpp"
+#include "common/text.hpp"
 #include "common/url.hpp"
 #include "install_record/install_paths.hpp"
 #include "minecraft/install_jobs.hpp"
@@ -29,12 +29,6 @@ constexpr std::string_view runtime_catalogue_path =
 
 std::string invalid_answer(const std::string& error, const std::string& url) {
   return "réponse invalide (" + error + ") : " + url;
-}
-
-bool same_digest(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 // What the steps share.
@@ -109,10 +103,10 @@ Result<AssetIndex> Steps::asset_index(const AssetIndexRef& reference) const {
   if (!is_plain_name(reference.id)) return fail_message("index de ressources refusé : " + reference.id);
   const fs::path file = root / "assets" / "indexes" / (reference.id + ".json");
   auto stored = common::read_file(file);
-  if (!stored || !same_digest(common::sha1_hex_bytes(*stored), reference.sha1)) {
+  if (!stored || !common::equals_ignoring_case(common::sha1_hex_bytes(*stored), reference.sha1)) {
     auto body = fetch(reference.url);
     if (!body) return fail(std::move(body).error());
-    if (!same_digest(common::sha1_hex_bytes(*body), reference.sha1))
+    if (!common::equals_ignoring_case(common::sha1_hex_bytes(*body), reference.sha1))
       return fail_message("SHA-1 invalide : " + reference.url);
     if (auto written = common::write_file_atomic(file, *body, {.create_parents = true}); !written)
       return fail(std::move(written).error());

@@ -9,6 +9,7 @@
 #include "common/ed25519.hpp"
 #include "common/json_read.hpp"
 #include "common/settings.hpp"
+#include "common/text.hpp"
 
 namespace orvane::modpack {
 namespace {
@@ -27,15 +28,8 @@ std::optional<Envelope> read_envelope(std::string_view body) {
   return std::move(*envelope);
 }
 
-std::string_view trim_blanks(std::string_view text) {
-  constexpr std::string_view blanks = " \t\r\n\f\v";
-  const auto first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
 std::optional<std::array<std::uint8_t, 32>> decode_public_key(std::string_view text) {
-  const auto bytes = common::base64_decode_strict(trim_blanks(text));
+  const auto bytes = common::base64_decode_strict(common::trim_blanks(text));
   if (!bytes || bytes->size() != 32) return std::nullopt;
   std::array<std::uint8_t, 32> key{};
   std::copy(bytes->begin(), bytes->end(), key.begin());
@@ -52,7 +46,7 @@ common::Result<std::string> verify_signed_manifest(std::string_view body, std::s
   const auto key = decode_public_key(public_key_base64);
   if (!key) return common::fail_message(bad_public_key_text);
 
-  const auto signature = common::base64_decode_strict(trim_blanks(envelope->signature));
+  const auto signature = common::base64_decode_strict(common::trim_blanks(envelope->signature));
   if (!signature || signature->size() != 64) return common::fail_message(bad_signature_text);
 
   switch (common::ed25519_verify(*key, *signature, envelope->payload)) {

@@ -1,0 +1,18 @@
+#pragma once
+// Small ASCII text helpers shared across modules. Only ASCII letters change case; other
+// bytes, UTF-8 sequences included, compare and copy unchanged.
+
+#include <string>
+#include <string_view>
+
+namespace orvane::common {
+
+// The text without the blanks (space, \t, \r, \n, \f, \v) at its two ends.
+[[nodiscard]] std::string_view trim_blanks(std::string_view text);
+// The text with A-Z turned into a-z.
+[[nodiscard]] std::string ascii_lowercase(std::string_view text);
+// Equal when ASCII letters are compared without case (digests, schemes, host names).
+[[nodiscard]] bool equals_ignoring_case(std::string_view a, std::string_view b);
+[[nodiscard]] bool starts_with_ignoring_case(std::string_view text, std::string_view prefix);
+
+}  // namespace orvane::common
