@@ -6,6 +6,7 @@
 #include "common/text.hpp"
 
 namespace orvane::config {
+
 bool link_in_scope(std::string_view url) {
   // A control character or a space would let one address pass as another to the opener.
   if (std::any_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; })) {

@@ -6,6 +6,7 @@
 #include "common/text.hpp"
 
 namespace orvane::lib {
+
 bool is_deep_link(std::string_view text, std::span<const std::string> schemes) {
   if (std::any_of(text.begin(), text.end(),
                   [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; })) {
