@@ -110,8 +110,7 @@ Result<AssetIndex> Steps::asset_index(const AssetIndexRef& reference) const {
       return fail_message("SHA-1 invalide : " + reference.url);
     if (auto written = common::write_file_atomic(file, *body, {.create_parents = true}); !written)
       return fail(std::move(written).error());
-    stored = common::read_file(file);
-    if (!stored) return fail(std::move(stored).error());
+    stored = std::move(*body);
   }
   auto index = read_asset_index(*stored);
   if (!index) return fail(CommandError::json(index.error()));
