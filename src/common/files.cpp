@@ -93,4 +93,22 @@ Status write_file_atomic(const fs::path& target, std::string_view bytes, const A
   return {};
 }
 
+Status append_to_file(const fs::path& target, std::string_view bytes) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(io_error(last_error(), target));
+  std::error_code error;
+  ssize_t written = 0;
+  do {
+    written = ::write(fd, bytes.data(), bytes.size());
+  } while (written < 0 && errno == EINTR);
+  if (written < 0) {
+    error = last_error();
+  } else if (static_cast<std::size_t>(written) != bytes.size()) {
+    error = std::make_error_code(std::errc::no_space_on_device);
+  }
+  if (::close(fd) != 0 && !error) error = last_error();
+  if (error) return fail(io_error(error, target));
+  return {};
+}
+
 }  // namespace orvane::common

@@ -33,4 +33,9 @@ struct AtomicWriteOptions {
 [[nodiscard]] Status write_file_atomic(const std::filesystem::path& target, std::string_view bytes,
                                        const AtomicWriteOptions& options = {});
 
+// Appends `bytes` to `target` (created with mode 0644 before the umask when missing) with a
+// single write on a descriptor opened for appending, so lines of concurrent writers never
+// interleave. A short write (a full disk) is an error; the file may then end with a part.
+[[nodiscard]] Status append_to_file(const std::filesystem::path& target, std::string_view bytes);
+
 }  // namespace orvane::common
