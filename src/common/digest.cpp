@@ -21,8 +21,7 @@ struct Hasher::State {
 Hasher::Hasher(DigestKind kind) : state_(std::make_unique<State>()) {
   state_->context = EVP_MD_CTX_new();
   const EVP_MD* md = kind == DigestKind::sha1 ? EVP_sha1() : EVP_sha256();
-  if (state_->context == nullptr || EVP_DigestInit_ex(state_->context, md, nullptr) != 1)
-    throw std::bad_alloc();
+  if (state_->context == nullptr || EVP_DigestInit_ex(state_->context, md, nullptr) != 1) throw std::bad_alloc();
 }
 
 Hasher::~Hasher() = default;
@@ -71,9 +70,7 @@ Sha256 sha256(std::string_view data) {
   return digest;
 }
 
-Result<std::string> file_digest_hex(const std::filesystem::path& path, DigestKind kind) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(io_error({errno, std::generic_category()}, path));
+Expected<std::string, std::error_code> descriptor_digest_hex(int fd, DigestKind kind) {
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   Hasher hasher(kind);
   // One buffer per thread: checking an installation hashes thousands of files, and a fresh
@@ -83,15 +80,21 @@ Result<std::string> file_digest_hex(const std::filesystem::path& path, DigestKin
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got < 0) {
       if (errno == EINTR) continue;
-      const std::error_code error{errno, std::generic_category()};
-      ::close(fd);
-      return fail(io_error(error, path));
+      return Unexpected(std::error_code{errno, std::generic_category()});
     }
     if (got == 0) break;
     hasher.update({buffer.data(), static_cast<std::size_t>(got)});
   }
-  ::close(fd);
   return hasher.hex();
+}
+
+Result<std::string> file_digest_hex(const std::filesystem::path& path, DigestKind kind) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(io_error({errno, std::generic_category()}, path));
+  auto digest = descriptor_digest_hex(fd, kind);
+  ::close(fd);
+  if (!digest) return fail(io_error(digest.error(), path));
+  return std::move(*digest);
 }
 
 }  // namespace orvane::common

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "common/command_error.hpp"
 
@@ -45,6 +46,8 @@ class Hasher {
 [[nodiscard]] std::string sha256_hex(std::string_view data);
 [[nodiscard]] Sha256 sha256(std::string_view data);
 
+// Digest of what is left to read from `fd` (read, never closed); the read's error otherwise.
+[[nodiscard]] Expected<std::string, std::error_code> descriptor_digest_hex(int fd, DigestKind kind);
 // Digest of a whole file, read in large blocks; fails with the io error.
 [[nodiscard]] Result<std::string> file_digest_hex(const std::filesystem::path& path, DigestKind kind);
 

@@ -30,6 +30,12 @@ struct AtomicWriteOptions {
 
 // Replaces `target` with `bytes` through a temporary file and a rename; on failure the
 // temporary file is removed and the target is unchanged.
+//
+// The temporary file is "<name>.<pid>-<n>.tmp" beside the target; a name already taken (a
+// file left by an earlier process with the same pid) is stepped over. Before writing, the
+// temporary files of `target` whose pid names a process that has ended are removed; those
+// of running processes are left alone. Pids are those of this process's pid namespace, so
+// every process saving into a folder must share it.
 [[nodiscard]] Status write_file_atomic(const std::filesystem::path& target, std::string_view bytes,
                                        const AtomicWriteOptions& options = {});
 

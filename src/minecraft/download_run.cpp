@@ -1,6 +1,5 @@
 #include "minecraft/download_run.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "common/file_transfers.hpp"
 #include "common/files.hpp"
 #include "common/text.hpp"
+#include "minecraft/destination.hpp"
 
 namespace orvane::minecraft {
 namespace fs = std::filesystem;
@@ -94,16 +94,10 @@ class Run {
   std::optional<CommandError> first_error_;
 };
 
-Status make_executable(const DownloadJob& job, const platform::Platform& platform) {
-  if (!job.executable || !platform.sets_exec_bit) return {};
-  if (::chmod(job.dest.c_str(), 0755) != 0) return common::fail(common::io_error(last_error(), job.dest));
-  return {};
-}
-
 Status Run::run_job(const DownloadJob& job) const {
-  if (auto existing = common::file_digest_hex(job.dest, common::DigestKind::sha1);
-      existing && common::equals_ignoring_case(*existing, job.sha1))
-    return make_executable(job, *context_.platform);
+  auto presence = check_destination(job.dest, job.sha1, job.executable && context_.platform->sets_exec_bit);
+  if (!presence) return common::fail(std::move(presence).error());
+  if (*presence == Presence::in_place) return {};
 
   std::error_code error;
   fs::create_directories(job.dest.parent_path(), error);
@@ -122,8 +116,9 @@ Status Run::fetch_into(const DownloadJob& job, const fs::path& part) const {
     if (attempt > 1) context_.sleeper->sleep_for(wait_before_attempt(attempt), stop_.get_token());
     if (stop_.stop_requested()) return common::fail_message("transfer cancelled");
 
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return common::fail(common::io_error(last_error(), part));
+    auto created = create_part(part);
+    if (!created) return common::fail(std::move(created).error());
+    const int fd = *created;
     auto body = transfers_.fetch(job.url, fd, common::DigestKind::sha1);
     if (body) {
       if (!common::equals_ignoring_case(body->digest_hex, job.sha1)) {

@@ -43,10 +43,12 @@ struct DownloadContext {
 // Brings every job of the list onto the disk, at most `max_in_flight` at a time, and returns
 // when all are done or at the first failure, whose error it returns.
 //
-// A job whose destination already holds a file of the expected SHA-1 is not fetched. Any
-// other job fetches its URL with the attempts above into the destination's temporary file,
-// hashing on the way; the file is renamed over the destination only when its SHA-1 is the
-// expected one ("SHA-1 invalide : {url}" otherwise). A failed job leaves no temporary file.
+// A job whose destination already holds a regular file of the expected SHA-1 is not fetched;
+// a folder there fails the job (`check_destination`). Any other job fetches its URL with the
+// attempts above into the destination's temporary file, created afresh (`create_part`) and
+// hashed on the way; the file is renamed over the destination, which replaces whatever
+// non-folder lay there, only when its SHA-1 is the expected one ("SHA-1 invalide : {url}"
+// otherwise). A failed job leaves no temporary file.
 // Each completed job counts; "install-progress" {label, done, total} is sent when done is a
 // multiple of 20 or equals total, with rising `done`, and never after a failure.
 //

@@ -1,6 +1,7 @@
 #include "minecraft/version_profile.hpp"
 
 #include "common/files.hpp"
+#include "minecraft/names.hpp"
 
 namespace orvane::minecraft {
 namespace {
@@ -52,8 +53,10 @@ Version read_version(const Json& value) {
 
 }  // namespace
 
-std::filesystem::path version_profile_path(const std::filesystem::path& root, std::string_view id) {
+common::Result<std::filesystem::path> version_profile_path(const std::filesystem::path& root, std::string_view id) {
   const std::string name(id);
+  if (!is_plain_name(name))
+    return common::fail(common::io_error(std::make_error_code(std::errc::invalid_argument), name));
   return root / "versions" / name / (name + ".json");
 }
 
@@ -62,7 +65,9 @@ common::Expected<Version, std::string> read_version_profile_text(std::string_vie
 }
 
 common::Result<Version> read_version_profile(const std::filesystem::path& root, std::string_view id) {
-  auto text = common::read_file(version_profile_path(root, id));
+  auto path = version_profile_path(root, id);
+  if (!path) return common::fail(std::move(path).error());
+  auto text = common::read_file(*path);
   if (!text) return common::fail(std::move(text).error());
   auto version = read_version_profile_text(*text);
   if (!version) return common::fail(common::CommandError::json(version.error()));

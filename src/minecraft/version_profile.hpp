@@ -41,14 +41,18 @@ struct Version {
   std::vector<Lib> libraries;  // default: empty
 };
 
-// The profile's file below `root`.
-[[nodiscard]] std::filesystem::path version_profile_path(const std::filesystem::path& root, std::string_view id);
+// The profile's file below `root`. The id becomes one folder name and one file name, so an
+// id that is not a plain name (`is_plain_name`: empty, "." or "..", or holding '/', '\',
+// ':' or a control character) is refused before any file is touched, with the io error
+// "Invalid argument: {id}".
+[[nodiscard]] common::Result<std::filesystem::path> version_profile_path(const std::filesystem::path& root,
+                                                                         std::string_view id);
 
 // Reads a profile document; the JSON reader's error text when it does not read.
 [[nodiscard]] common::Expected<Version, std::string> read_version_profile_text(std::string_view text);
 
-// Reads the profile of `id` below `root`: the io error when the file cannot be read, the
-// json error when its content does not read.
+// Reads the profile of `id` below `root`: the io error when the id is refused (above) or the
+// file cannot be read, the json error when its content does not read.
 [[nodiscard]] common::Result<Version> read_version_profile(const std::filesystem::path& root, std::string_view id);
 
 }  // namespace orvane::minecraft

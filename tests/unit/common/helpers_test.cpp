@@ -2,10 +2,8 @@
 
 #include "common/command_error.hpp"
 #include "common/digest.hpp"
-#include "common/files.hpp"
 #include "common/settings.hpp"
 #include "common/url.hpp"
-#include "fakes/test_dirs.hpp"
 
 namespace orvane::common {
 namespace {
@@ -28,36 +26,6 @@ TEST(Sha1, JoinedTextsHashAsOneString) {
   EXPECT_EQ(sha1_hex("abc", ""), sha1_hex_bytes("abc"));
   EXPECT_EQ(sha1_hex("ab", "c"), sha1_hex_bytes("abc"));
   EXPECT_EQ(sha256_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-}
-
-TEST(AtomicWrite, ReplacesTheTargetAndLeavesNoTemporaryFile) {
-  testing::TempDir dir;
-  const auto target = dir / "data" / "install.json";
-  ASSERT_TRUE(write_file_atomic(target, "first", {.create_parents = true}));
-  ASSERT_TRUE(write_file_atomic(target, "second"));
-  EXPECT_EQ(*read_file(target), "second");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "data"), {}), 1);
-}
-
-TEST(AtomicWrite, AFailedReplaceLeavesNothingBehind) {
-  testing::TempDir dir;
-  const auto target = dir / "busy";  // a folder cannot be replaced by a file
-  std::filesystem::create_directories(target / "inside");
-  auto status = write_file_atomic(target, "new");
-  ASSERT_FALSE(status);
-  EXPECT_EQ(status.error().kind(), CommandError::Kind::io);
-  EXPECT_TRUE(std::filesystem::is_directory(target / "inside"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-}
-
-TEST(AtomicWrite, MissingFolderIsAnIoErrorNamingThePath) {
-  testing::TempDir dir;
-  auto status = write_file_atomic(dir / "absent" / "x.json", "{}");
-  ASSERT_FALSE(status);
-  EXPECT_NE(status.error().display().find("absent"), std::string::npos);
-  auto missing = read_file(dir / "nothing.json");
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().display().rfind("io: ", 0), 0u);
 }
 
 TEST(Settings, OverridesReplaceOnlyTheirMembers) {

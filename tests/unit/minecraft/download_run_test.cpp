@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -33,6 +34,12 @@ void write(const fs::path& path, const std::string& bytes) {
 std::string read(const fs::path& path) {
   auto bytes = common::read_file(path);
   return bytes ? *bytes : "<missing>";
+}
+
+// The permission bits of the file at `path`, links followed.
+unsigned mode_of(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
 }
 
 // Every file below `folder` whose name ends in ".part".
@@ -146,6 +153,58 @@ TEST_F(DownloadRun, ChecksExistingFilesByDigestIgnoringCase) {
     EXPECT_EQ(read(dest), "the content") << c.name;
     EXPECT_EQ(server.requests_to("/x").size() - before, c.fetched ? 1u : 0u) << c.name;
   }
+}
+
+TEST_F(DownloadRun, ReplacesLinksAndFifosPlantedAtTheDestinationWithoutTouchingTheirTargets) {
+  server.serve("/java", 200, "#!java");
+  const fs::path outside = dir / "outside";
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& dest)> plant;
+  };
+  const Case cases[] = {
+      {"link at the temporary file", [&](const fs::path& dest) { fs::create_symlink(outside, part_path(dest)); }},
+      {"link at the destination", [&](const fs::path& dest) { fs::create_symlink(outside, dest); }},
+      {"FIFO at the destination", [](const fs::path& dest) { ASSERT_EQ(::mkfifo(dest.c_str(), 0644), 0); }},
+  };
+  ::umask(022);
+  int round = 0;
+  // The link's target once holds the expected content, once other content.
+  for (const std::string outside_content : {"#!java", "precious"}) {
+    for (const auto& c : cases) {
+      write(outside, outside_content);
+      ::chmod(outside.c_str(), 0600);
+      const fs::path dest = dir / std::to_string(round++) / "bin" / "java";
+      fs::create_directories(dest.parent_path());
+      c.plant(dest);
+      JobList list("Java");
+      (void)list.add(
+          {.url = server.url("/java"), .dest = dest, .sha1 = common::sha1_hex_bytes("#!java"), .executable = true});
+      const auto status = run_download_jobs(list, app.app, context());
+      ASSERT_TRUE(status) << c.name << ": " << status.error().display();
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dest))) << c.name;
+      EXPECT_EQ(read(dest), "#!java") << c.name;
+      EXPECT_EQ(mode_of(dest), 0755u) << c.name;
+      EXPECT_EQ(read(outside), outside_content) << c.name;
+      EXPECT_EQ(mode_of(outside), 0600u) << c.name;
+      EXPECT_TRUE(leftovers(dir.path()).empty()) << c.name;
+    }
+  }
+}
+
+TEST_F(DownloadRun, AFolderAtTheDestinationFailsTheJobAndIsKept) {
+  server.serve("/x", 200, "the content");
+  const fs::path dest = dir / "x.jar";
+  write(dest / "inside", "kept");
+  JobList list("Java");
+  (void)list.add(
+      {.url = server.url("/x"), .dest = dest, .sha1 = common::sha1_hex_bytes("the content"), .executable = false});
+  const auto status = run_download_jobs(list, app.app, context());
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().display(), "io: Is a directory: " + dest.string());
+  EXPECT_EQ(read(dest / "inside"), "kept");
+  EXPECT_TRUE(server.requests_to("/x").empty());
+  EXPECT_TRUE(leftovers(dir.path()).empty());
 }
 
 TEST_F(DownloadRun, RetriesAfterTheFixedWaitsThenGivesUpWithTheLastError) {

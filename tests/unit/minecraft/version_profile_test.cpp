@@ -48,7 +48,7 @@ TEST(VersionProfiles, ReadTheStoredVanillaFileAndReportWhatFails) {
   testing::FakeHttpsServer server;
   const testing::FakeMojang world(server, testing::FakeMojangOptions::small());
   testing::TempDir root;
-  ASSERT_TRUE(common::write_file_atomic(version_profile_path(root.path(), "1.21.1"), world.version_file.dump(2),
+  ASSERT_TRUE(common::write_file_atomic(*version_profile_path(root.path(), "1.21.1"), world.version_file.dump(2),
                                         {.create_parents = true}));
   auto vanilla = read_version_profile(root.path(), "1.21.1");
   ASSERT_TRUE(vanilla) << vanilla.error().display();
@@ -61,11 +61,34 @@ TEST(VersionProfiles, ReadTheStoredVanillaFileAndReportWhatFails) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().kind(), common::CommandError::Kind::io);
 
-  ASSERT_TRUE(common::write_file_atomic(version_profile_path(root.path(), "bad"), R"({"libraries":[{}]})",
+  ASSERT_TRUE(common::write_file_atomic(*version_profile_path(root.path(), "bad"), R"({"libraries":[{}]})",
                                         {.create_parents = true}));
   auto bad = read_version_profile(root.path(), "bad");
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().display(), "json: libraries[0]: missing field `name`");
+}
+
+TEST(VersionProfiles, RefuseIdsThatAreNotPlainNamesBeforeTouchingAFile) {
+  testing::TempDir dir;
+  const auto root = dir / "games" / "main";
+  // A readable profile where "../../x" would lead from the versions folder.
+  std::filesystem::create_directories(root / "versions");
+  std::filesystem::create_directories(dir / "games" / "x");
+  ASSERT_TRUE(common::write_file_atomic(dir / "x.json", R"({"mainClass":"outside"})"));
+
+  const std::string refused[] = {
+      "", ".", "..", "../../x", "a/b", "/etc/passwd", "a\\b", "C:x", "x\n", "x\x7f", std::string("x\0y", 3)};
+  for (const auto& id : refused) {
+    const std::string expected = "io: Invalid argument: " + id;
+    auto path = version_profile_path(root, id);
+    ASSERT_FALSE(path) << id;
+    EXPECT_EQ(path.error().display(), expected);
+    auto profile = read_version_profile(root, id);
+    ASSERT_FALSE(profile) << id;
+    EXPECT_EQ(profile.error().display(), expected);
+  }
+  for (const std::string id : {"1.21.1", "neoforge-21.1.77", "..x", "x.."})
+    EXPECT_EQ(*version_profile_path(root, id), root / "versions" / id / (id + ".json"));
 }
 
 }  // namespace
