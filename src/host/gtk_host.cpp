@@ -19,7 +19,7 @@ GtkHost::~GtkHost() {
   if (loop_ != nullptr) g_main_loop_unref(loop_);
 }
 
-bool GtkHost::claim_single_instance(const std::vector<std::string>& args, SecondInstanceHandler on_second) {
+ClaimOutcome GtkHost::claim_single_instance(const std::vector<std::string>& args, SecondInstanceHandler on_second) {
   args_ = args;
   std::error_code error;
   const auto cwd = std::filesystem::current_path(error);
@@ -30,9 +30,8 @@ bool GtkHost::claim_single_instance(const std::vector<std::string>& args, Second
                                            on_second(std::move(hand_over.args), std::move(hand_over.cwd));
                                          });
                                        });
-  if (!claimed) return false;
-  single_instance_ = std::move(*claimed);
-  return true;
+  single_instance_ = std::move(claimed.guard);
+  return claimed.outcome;
 }
 
 common::Expected<void, std::string> GtkHost::build(const config::AppContext& context) {
@@ -80,8 +79,8 @@ void GtkHost::quit(int code) {
 }
 
 void GtkHost::restart() {
-  // The new process must find the single-instance socket free.
-  if (single_instance_) single_instance_->release();
+  // The new process must find the single-instance lock free.
+  single_instance_.reset();
   std::vector<gchar*> argv;
   std::string self = "/proc/self/exe";
   std::error_code error;

@@ -43,7 +43,7 @@ class GtkHost final : public DesktopHost {
   [[nodiscard]] bool has_window(std::string_view label) const override;
 
   // DesktopHost
-  bool claim_single_instance(const std::vector<std::string>& args, SecondInstanceHandler on_second) override;
+  ClaimOutcome claim_single_instance(const std::vector<std::string>& args, SecondInstanceHandler on_second) override;
   void enable_deep_links(std::vector<std::string> schemes) override { deep_link_schemes_ = std::move(schemes); }
   void enable(Service service) override { services_.insert(service); }
   void on_setup(SetupHandler handler) override { setup_ = std::move(handler); }
