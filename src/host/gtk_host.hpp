@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "host/desktop_host.hpp"
+#include "host/restart_in_place.hpp"
 #include "host/shim.hpp"
 #include "host/single_instance.hpp"
 
@@ -32,7 +34,8 @@ struct WebWindow {
 
 class GtkHost final : public DesktopHost {
  public:
-  explicit GtkHost(HostOptions options) : options_(options) {}
+  // Reads the program's path now, while it still names the file this process runs.
+  explicit GtkHost(HostOptions options) : options_(options), program_(running_program_path()) {}
   ~GtkHost() override;
 
   // lib::Host
@@ -66,7 +69,9 @@ class GtkHost final : public DesktopHost {
   void page_call(WebWindow& window, PageMessage message, lib::PendingCall reply);
   // Ends the event loop; `run` then returns `code`.
   void quit(int code);
-  void restart();
+  // Runs the exit handling, then replaces the process with the program found at the path
+  // it was started from, given the same arguments. Answers `reply` only when that fails.
+  void restart(lib::PendingCall reply);
   [[nodiscard]] bool service_enabled(Service service) const { return services_.contains(service); }
   [[nodiscard]] const config::AppContext& context() const { return *context_; }
   [[nodiscard]] bool automation() const { return options_.automation; }
@@ -81,6 +86,7 @@ class GtkHost final : public DesktopHost {
   HostOptions options_;
   std::set<Service> services_;
   std::vector<std::string> deep_link_schemes_;
+  common::Expected<std::filesystem::path, std::string> program_;
   std::vector<std::string> args_;
   SetupHandler setup_;
   WindowEventHandler window_event_;
