@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "common/json_read.hpp"
 #include "common/json_write.hpp"
@@ -58,22 +60,18 @@ std::optional<std::string> read_line(int fd) {
   return std::nullopt;
 }
 
-enum class Contact { handed_over, nobody, failed };
-
 // Tries the running instance: connects, sends the hand-over line, waits up to `wait` for
-// its "ok". `nobody` when no socket accepts the connection (yet).
-Contact contact_running(const sockaddr_un& address, const std::string& line, std::chrono::milliseconds wait) {
+// its "ok". False when no socket accepts the connection (yet) or no "ok" came.
+bool hand_over_to_running(const sockaddr_un& address, const std::string& line, std::chrono::milliseconds wait) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return Contact::failed;
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return error == ENOENT || error == ECONNREFUSED ? Contact::nobody : Contact::failed;
+  if (fd < 0) return false;
+  bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  if (ok) {
+    set_timeouts(fd, wait);
+    ok = write_all(fd, line) && read_line(fd) == "ok";
   }
-  set_timeouts(fd, wait);
-  const bool ok = write_all(fd, line) && read_line(fd) == "ok";
   ::close(fd);
-  return ok ? Contact::handed_over : Contact::failed;
+  return ok;
 }
 
 // Called by the holder of the lock only, so a socket found at `path` was left by an
@@ -145,7 +143,7 @@ Claim SingleInstance::claim(const HandOver& hand_over, Receiver receive, const H
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
-    if (contact_running(*address, line, left) == Contact::handed_over) return {ClaimOutcome::handed_over, nullptr};
+    if (hand_over_to_running(*address, line, left)) return {ClaimOutcome::handed_over, nullptr};
     // The holder may still be binding its socket, or may just have ended: try again.
     wait.sleeper->sleep_for(std::min(retry_pause, left), {});
   }
