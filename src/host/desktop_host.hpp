@@ -11,6 +11,7 @@
 
 #include "common/expected.hpp"
 #include "config/app_context.hpp"
+#include "host/single_instance.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/host.hpp"
 #include "lib/window_events.hpp"
@@ -36,11 +37,12 @@ class DesktopHost : public lib::Host {
   using CommandHandler = std::function<bool(lib::CommandCall)>;
   using ExitHandler = std::function<void(ExitPhase)>;
 
-  // Makes this process the running instance. When another instance already runs, hands
-  // it `args` and the working folder and returns false: the caller ends without a window.
-  // `on_second` is later called on the main thread with each later start's command line.
-  [[nodiscard]] virtual bool claim_single_instance(const std::vector<std::string>& args,
-                                                   SecondInstanceHandler on_second) = 0;
+  // Makes this process the running instance (`first`), and keeps `args` for a restart.
+  // When another instance already runs, hands it `args` and the working folder: on any
+  // other outcome the caller ends without a window. `on_second` is later called on the
+  // main thread with each later start's command line.
+  [[nodiscard]] virtual ClaimOutcome claim_single_instance(const std::vector<std::string>& args,
+                                                           SecondInstanceHandler on_second) = 0;
   // Links of these schemes are deep links.
   virtual void enable_deep_links(std::vector<std::string> schemes) = 0;
   virtual void enable(Service service) = 0;

@@ -1,9 +1,5 @@
 #include "host/gtk_host.hpp"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "config/window_grants.hpp"
@@ -19,20 +15,19 @@ GtkHost::~GtkHost() {
   if (loop_ != nullptr) g_main_loop_unref(loop_);
 }
 
-bool GtkHost::claim_single_instance(const std::vector<std::string>& args, SecondInstanceHandler on_second) {
+ClaimOutcome GtkHost::claim_single_instance(const std::vector<std::string>& args, SecondInstanceHandler on_second) {
   args_ = args;
   std::error_code error;
   const auto cwd = std::filesystem::current_path(error);
-  auto claimed = SingleInstance::claim(HandOver{args, error ? std::string() : cwd.string()},
-                                       [on_second](HandOver hand_over) {
-                                         // Called on the guard's thread: the core hears of it on the main thread.
-                                         post_to_main([on_second, hand_over = std::move(hand_over)]() mutable {
-                                           on_second(std::move(hand_over.args), std::move(hand_over.cwd));
-                                         });
-                                       });
-  if (!claimed) return false;
-  single_instance_ = std::move(*claimed);
-  return true;
+  auto claimed =
+      SingleInstance::claim(HandOver{args, error ? std::string() : cwd.string()}, [on_second](HandOver hand_over) {
+        // Called on the guard's thread: the core hears of it on the main thread.
+        post_to_main([on_second, hand_over = std::move(hand_over)]() mutable {
+          on_second(std::move(hand_over.args), std::move(hand_over.cwd));
+        });
+      });
+  single_instance_ = std::move(claimed.guard);
+  return claimed.outcome;
 }
 
 common::Expected<void, std::string> GtkHost::build(const config::AppContext& context) {
@@ -79,21 +74,15 @@ void GtkHost::quit(int code) {
   g_main_loop_quit(loop_);
 }
 
-void GtkHost::restart() {
-  // The new process must find the single-instance socket free.
-  if (single_instance_) single_instance_->release();
-  std::vector<gchar*> argv;
-  std::string self = "/proc/self/exe";
-  std::error_code error;
-  if (auto resolved = std::filesystem::read_symlink(self, error); !error) self = resolved.string();
-  argv.push_back(const_cast<gchar*>(self.c_str()));
-  for (std::size_t i = 1; i < args_.size(); ++i) argv.push_back(const_cast<gchar*>(args_[i].c_str()));
-  argv.push_back(nullptr);
-  Error failure;
-  if (g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, failure.out()) == FALSE) {
-    std::fprintf(stderr, "redémarrage impossible : %s\n", failure.message().c_str());
+void GtkHost::restart(lib::PendingCall reply) {
+  if (!program_) return reply.reject("redémarrage impossible : " + program_.error());
+  if (exit_) {
+    exit_(ExitPhase::requested);
+    exit_(ExitPhase::exited);
   }
-  quit(0);
+  // The single-instance lock goes with this image (its descriptor is close-on-exec): the
+  // new image takes it again when it starts.
+  reply.reject("redémarrage impossible : " + exec_in_place(*program_, args_));
 }
 
 void GtkHost::run_on_main(std::function<void()> work) { post_to_main(std::move(work)); }
@@ -155,9 +144,8 @@ void GtkHost::window_destroyed(WebWindow& window) {
 }
 
 void GtkHost::emit_event(std::string_view event, std::string payload_json) {
-  post_to_main([this, event = std::string(event), payload = std::move(payload_json)] {
-    deliver_to_listeners(event, payload);
-  });
+  post_to_main(
+      [this, event = std::string(event), payload = std::move(payload_json)] { deliver_to_listeners(event, payload); });
 }
 
 void GtkHost::deliver_to_listeners(const std::string& event, const std::string& payload_json) {
@@ -172,10 +160,9 @@ void GtkHost::deliver(WebWindow& window, const std::string& event, const std::st
   g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&arguments, "{sv}", "event", g_variant_new_string(event.c_str()));
   g_variant_builder_add(&arguments, "{sv}", "payload", g_variant_new_string(payload_json.c_str()));
-  webkit_web_view_call_async_javascript_function(window.view, deliver_event_body.data(),
-                                                 static_cast<gssize>(deliver_event_body.size()),
-                                                 g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
-                                                 nullptr, nullptr);
+  webkit_web_view_call_async_javascript_function(
+      window.view, deliver_event_body.data(), static_cast<gssize>(deliver_event_body.size()),
+      g_variant_builder_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 void GtkHost::page_call(WebWindow& window, PageMessage message, lib::PendingCall reply) {

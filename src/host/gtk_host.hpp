@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "host/desktop_host.hpp"
+#include "host/restart_in_place.hpp"
 #include "host/shim.hpp"
 #include "host/single_instance.hpp"
 
@@ -32,7 +34,8 @@ struct WebWindow {
 
 class GtkHost final : public DesktopHost {
  public:
-  explicit GtkHost(HostOptions options) : options_(options) {}
+  // Reads the program's path now, while it still names the file this process runs.
+  explicit GtkHost(HostOptions options) : options_(options), program_(running_program_path()) {}
   ~GtkHost() override;
 
   // lib::Host
@@ -43,7 +46,7 @@ class GtkHost final : public DesktopHost {
   [[nodiscard]] bool has_window(std::string_view label) const override;
 
   // DesktopHost
-  bool claim_single_instance(const std::vector<std::string>& args, SecondInstanceHandler on_second) override;
+  ClaimOutcome claim_single_instance(const std::vector<std::string>& args, SecondInstanceHandler on_second) override;
   void enable_deep_links(std::vector<std::string> schemes) override { deep_link_schemes_ = std::move(schemes); }
   void enable(Service service) override { services_.insert(service); }
   void on_setup(SetupHandler handler) override { setup_ = std::move(handler); }
@@ -66,7 +69,9 @@ class GtkHost final : public DesktopHost {
   void page_call(WebWindow& window, PageMessage message, lib::PendingCall reply);
   // Ends the event loop; `run` then returns `code`.
   void quit(int code);
-  void restart();
+  // Runs the exit handling, then replaces the process with the program found at the path
+  // it was started from, given the same arguments. Answers `reply` only when that fails.
+  void restart(lib::PendingCall reply);
   [[nodiscard]] bool service_enabled(Service service) const { return services_.contains(service); }
   [[nodiscard]] const config::AppContext& context() const { return *context_; }
   [[nodiscard]] bool automation() const { return options_.automation; }
@@ -81,6 +86,7 @@ class GtkHost final : public DesktopHost {
   HostOptions options_;
   std::set<Service> services_;
   std::vector<std::string> deep_link_schemes_;
+  common::Expected<std::filesystem::path, std::string> program_;
   std::vector<std::string> args_;
   SetupHandler setup_;
   WindowEventHandler window_event_;

@@ -1,14 +1,16 @@
 #include "host/single_instance.hpp"
 
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "common/json_read.hpp"
 #include "common/json_write.hpp"
@@ -17,13 +19,7 @@ namespace orvane::host {
 namespace {
 
 constexpr std::size_t max_line = 64 * 1024;
-
-bool private_folder(const std::filesystem::path& folder) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0) return false;
-  return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
-}
+constexpr std::chrono::milliseconds retry_pause{20};
 
 std::optional<sockaddr_un> address_of(const std::filesystem::path& path) {
   sockaddr_un address{};
@@ -34,8 +30,10 @@ std::optional<sockaddr_un> address_of(const std::filesystem::path& path) {
   return address;
 }
 
-void set_timeouts(int fd, int seconds) {
-  timeval timeout{seconds, 0};
+void set_timeouts(int fd, std::chrono::milliseconds wait) {
+  // Zero would mean no limit at all.
+  const auto micros = std::max<std::int64_t>(1, std::chrono::duration_cast<std::chrono::microseconds>(wait).count());
+  timeval timeout{static_cast<time_t>(micros / 1000000), static_cast<suseconds_t>(micros % 1000000)};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
 }
@@ -62,22 +60,35 @@ std::optional<std::string> read_line(int fd) {
   return std::nullopt;
 }
 
-enum class Contact { handed_over, nobody, failed };
-
-// Tries the running instance: connects, sends the hand-over, waits for its "ok".
-Contact contact_running(const sockaddr_un& address, const HandOver& hand_over) {
+// Tries the running instance: connects, sends the hand-over line, waits up to `wait` for
+// its "ok". False when no socket accepts the connection (yet) or no "ok" came.
+bool hand_over_to_running(const sockaddr_un& address, const std::string& line, std::chrono::milliseconds wait) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return Contact::failed;
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return error == ENOENT || error == ECONNREFUSED ? Contact::nobody : Contact::failed;
+  if (fd < 0) return false;
+  bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  if (ok) {
+    set_timeouts(fd, wait);
+    ok = write_all(fd, line) && read_line(fd) == "ok";
   }
-  set_timeouts(fd, 5);
-  common::OrderedJson message{{"args", hand_over.args}, {"cwd", hand_over.cwd}};
-  const bool ok = write_all(fd, common::write_compact(message) + "\n") && read_line(fd) == "ok";
   ::close(fd);
-  return ok ? Contact::handed_over : Contact::failed;
+  return ok;
+}
+
+// Called by the holder of the lock only, so a socket found at `path` was left by an
+// instance that has ended. Returns the listening socket, or -1 (with a line on standard
+// error): the process is still the only instance, but later starts find no one to hand
+// over to and end.
+int listen_on(const std::filesystem::path& path, const sockaddr_un& address) {
+  ::unlink(path.c_str());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 8) == 0) {
+    return fd;
+  }
+  const int error = errno;
+  if (fd >= 0) ::close(fd);
+  std::fprintf(stderr, "instance unique : transmission aux démarrages suivants indisponible : %s\n",
+               std::strerror(error));
+  return -1;
 }
 
 std::optional<HandOver> parse_hand_over(const std::string& line) {
@@ -85,7 +96,8 @@ std::optional<HandOver> parse_hand_over(const std::string& line) {
   if (!parsed || !parsed->is_object()) return std::nullopt;
   try {
     HandOver hand_over;
-    hand_over.args = common::read_list(parsed->at("args"), [](const common::Json& v) { return common::read_string(v); });
+    hand_over.args =
+        common::read_list(parsed->at("args"), [](const common::Json& v) { return common::read_string(v); });
     hand_over.cwd = common::read_string(parsed->at("cwd"));
     return hand_over;
   } catch (const std::exception&) {
@@ -103,45 +115,50 @@ std::filesystem::path instance_socket_path() {
   return folder / "instance.sock";
 }
 
-std::optional<std::unique_ptr<SingleInstance>> SingleInstance::claim(const HandOver& hand_over, Receiver receive) {
+Claim SingleInstance::claim(const HandOver& hand_over, Receiver receive, const HandOverWait& wait) {
   const auto path = instance_socket_path();
   const auto address = address_of(path);
-  if (!address || !private_folder(path.parent_path())) {
-    std::fprintf(stderr, "instance unique indisponible : dossier %s inutilisable\n", path.parent_path().c_str());
-    return std::unique_ptr<SingleInstance>();
+  if (!address) {
+    std::fprintf(stderr, "instance unique indisponible : chemin %s trop long\n", path.c_str());
+    return {};
   }
-  // Two tries: a start racing another one for a stale socket contacts the winner.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    switch (contact_running(*address, hand_over)) {
-      case Contact::handed_over:
-        return std::nullopt;
-      case Contact::failed:
-        std::fprintf(stderr, "instance unique : l'instance en cours ne répond pas, démarrage d'une nouvelle\n");
-        [[fallthrough]];
-      case Contact::nobody:
-        break;
-    }
-    ::unlink(path.c_str());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) break;
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0 && ::listen(fd, 8) == 0) {
-      return std::unique_ptr<SingleInstance>(new SingleInstance(fd, path, std::move(receive)));
-    }
-    ::close(fd);
+  if (auto folder = ensure_private_folder(path.parent_path()); !folder) {
+    std::fprintf(stderr, "instance unique indisponible : %s\n", folder.error().c_str());
+    return {};
   }
-  std::fprintf(stderr, "instance unique indisponible : %s\n", std::strerror(errno));
-  return std::unique_ptr<SingleInstance>();
+  const common::OrderedJson message{{"args", hand_over.args}, {"cwd", hand_over.cwd}};
+  const std::string line = common::write_compact(message) + "\n";
+  const auto deadline = std::chrono::steady_clock::now() + wait.patience;
+  for (;;) {
+    auto lock = InstanceLock::try_take(path.parent_path() / "instance.lock");
+    if (!lock) {
+      std::fprintf(stderr, "instance unique indisponible : %s\n", lock.error().c_str());
+      return {};
+    }
+    if (*lock) {
+      const int fd = listen_on(path, *address);
+      return {ClaimOutcome::first,
+              std::unique_ptr<SingleInstance>(new SingleInstance(std::move(**lock), fd, path, std::move(receive)))};
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    if (hand_over_to_running(*address, line, left)) return {ClaimOutcome::handed_over, nullptr};
+    // The holder may still be binding its socket, or may just have ended: try again.
+    wait.sleeper->sleep_for(std::min(retry_pause, left), {});
+  }
+  std::fprintf(stderr, "instance unique : le launcher déjà lancé ne répond pas\n");
+  return {ClaimOutcome::unanswered, nullptr};
 }
 
-SingleInstance::SingleInstance(int fd, std::filesystem::path path, Receiver receive)
-    : fd_(fd), path_(std::move(path)), receive_(std::move(receive)) {
-  thread_ = std::thread([this] { serve(); });
+SingleInstance::SingleInstance(InstanceLock lock, int fd, std::filesystem::path path, Receiver receive)
+    : lock_(std::move(lock)), fd_(fd), path_(std::move(path)), receive_(std::move(receive)) {
+  if (fd_ >= 0) thread_ = std::thread([this] { serve(); });
 }
 
-SingleInstance::~SingleInstance() { release(); }
-
-void SingleInstance::release() {
-  if (stopping_.exchange(true)) return;
+SingleInstance::~SingleInstance() {
+  if (fd_ < 0) return;
+  stopping_ = true;
   ::shutdown(fd_, SHUT_RDWR);
   if (thread_.joinable()) thread_.join();
   ::close(fd_);
@@ -155,7 +172,7 @@ void SingleInstance::serve() {
       if (errno == EINTR) continue;
       return;
     }
-    set_timeouts(client, 2);
+    set_timeouts(client, std::chrono::seconds(2));
     if (auto line = read_line(client)) {
       if (auto hand_over = parse_hand_over(*line)) {
         receive_(std::move(*hand_over));

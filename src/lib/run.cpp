@@ -21,6 +21,8 @@ namespace orvane::lib {
 namespace {
 
 constexpr int fatal_exit_code = 101;
+// A start that found a running launcher which did not take its command line.
+constexpr int unanswered_exit_code = 1;
 constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
 
 struct Arguments {
@@ -78,19 +80,19 @@ int run(int argc, char** argv) {
   App app(*host, *tasks);  // holds SessionState and SocialState, both empty (4, 5)
 
   // 2: a second start hands its command line over and ends here.
-  if (!host->claim_single_instance(arguments.all, [&app, schemes](std::vector<std::string> args, std::string cwd) {
-        on_second_instance(app, args, cwd, schemes);
-      })) {
-    return 0;
-  }
+  const auto claimed = host->claim_single_instance(
+      arguments.all,
+      [&app, schemes](std::vector<std::string> args, std::string cwd) { on_second_instance(app, args, cwd, schemes); });
+  if (claimed == host::ClaimOutcome::handed_over) return 0;
+  if (claimed == host::ClaimOutcome::unanswered) return unanswered_exit_code;
   host->enable_deep_links(schemes);  // 3
   app.start_link = link_from_command_line(arguments.all, schemes);
-  host->enable(host::Service::opener);         // 6
-  host->enable(host::Service::updater);        // 7
-  host->enable(host::Service::process);        // 8
-  host->enable(host::Service::dialogs);        // 9
-  host->enable(host::Service::notifications);  // 10
-  host->on_setup([&app] { setup_app(app); });  // 11
+  host->enable(host::Service::opener);                                              // 6
+  host->enable(host::Service::updater);                                             // 7
+  host->enable(host::Service::process);                                             // 8
+  host->enable(host::Service::dialogs);                                             // 9
+  host->enable(host::Service::notifications);                                       // 10
+  host->on_setup([&app] { setup_app(app); });                                       // 11
   host->on_window_event([&app](std::string_view label, const WindowEvent& event) {  // 12
     return handle_window_event(app, label, event);
   });
@@ -103,8 +105,9 @@ int run(int argc, char** argv) {
   });
 
   const config::AppContext context = build_context();  // 14
-  if (auto built = host->build(context); !built) fatal("le lancement de l'application a échoué : " + built.error());  // 15
-  const int exit_code = host->run();  // 16
+  if (auto built = host->build(context); !built)
+    fatal("le lancement de l'application a échoué : " + built.error());  // 15
+  const int exit_code = host->run();                                     // 16
   // Tasks still running hold the application: let them end while it exists.
   tasks.reset();
   return exit_code;
