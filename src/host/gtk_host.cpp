@@ -9,6 +9,7 @@
 #include "config/window_grants.hpp"
 #include "host/gobject.hpp"
 #include "host/main_thread.hpp"
+#include "host/web_sandbox.hpp"
 
 namespace orvane::host {
 
@@ -45,6 +46,7 @@ common::Expected<void, std::string> GtkHost::build(const config::AppContext& con
   }
   g_set_application_name(context.identity.product_name.c_str());
   web_context_ = webkit_web_context_get_default();
+  enable_web_sandbox(web_context_);  // before the first web view, or never
   register_asset_scheme(web_context_, context);
 #ifdef ORVANE_TEST_HOOKS
   if (options_.automation) enable_automation(*this, web_context_);

@@ -5,7 +5,7 @@
 //   node --test tests/e2e/launcher.e2e.mjs   with ORVANE_LAUNCHER=<test build binary>
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -38,6 +38,23 @@ function isolatedEnv() {
   chmodSync(env.XDG_RUNTIME_DIR, 0o700);
   mkdirSync(env.HOME, { recursive: true });
   return { root, env };
+}
+
+// The running processes as {pid, ppid, exe, args}; those that end while being read are left out.
+function processes() {
+  const found = [];
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      const args = readFileSync(`/proc/${name}/cmdline`, 'utf8').split('\0').filter(Boolean);
+      found.push({ pid: Number(name), ppid, exe: readlinkSync(`/proc/${name}/exe`), args });
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  return found;
 }
 
 // Resolves `{ok, value}` or `{ok: false, error}` from a call made in the current window.
@@ -99,6 +116,14 @@ describe('launcher window', () => {
     while (Date.now() < watchUntil) {
       assert.equal(await driver.execute('return location.origin + (window.__stays === true);'), 'orvane-app://localhosttrue');
     }
+  });
+
+  it('runs the page in a web process inside the bubblewrap sandbox', () => {
+    const all = processes();
+    const launchers = new Set(all.filter((p) => p.exe === launcher).map((p) => p.pid));
+    const webProcesses = all.filter((p) => launchers.has(p.ppid) && p.args.some((a) => a.endsWith('/WebKitWebProcess')));
+    assert.ok(webProcesses.length > 0, 'the launcher has a web process');
+    for (const web of webProcesses) assert.match(web.exe, /\/bwrap$/, `web process ${web.pid} started without bubblewrap`);
   });
 
   it('keeps the launcher window within its size limits', async () => {
