@@ -5,7 +5,9 @@
 //   node --test tests/e2e/launcher.e2e.mjs   with ORVANE_LAUNCHER=<test build binary>
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync } from 'node:fs';
+import {
+  chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -37,7 +39,17 @@ function isolatedEnv() {
   }
   chmodSync(env.XDG_RUNTIME_DIR, 0o700);
   mkdirSync(env.HOME, { recursive: true });
-  return { root, env };
+  // The default browser of this session only writes down each address it is given.
+  const opened = path.join(root, 'browser-opened.log');
+  const browser = path.join(root, 'browser');
+  writeFileSync(browser, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
+  mkdirSync(path.join(env.XDG_DATA_HOME, 'applications'));
+  writeFileSync(path.join(env.XDG_DATA_HOME, 'applications', 'e2e-browser.desktop'),
+    `[Desktop Entry]\nType=Application\nName=e2e browser\nExec=${browser} %u\n` +
+    'MimeType=x-scheme-handler/http;x-scheme-handler/https;\n');
+  writeFileSync(path.join(env.XDG_CONFIG_HOME, 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/http=e2e-browser.desktop\nx-scheme-handler/https=e2e-browser.desktop\n');
+  return { root, env, browserLog: () => (existsSync(opened) ? readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []) };
 }
 
 // The running processes as {pid, ppid, exe, args}; those that end while being read are left out.
@@ -124,6 +136,57 @@ describe('launcher window', () => {
     const webProcesses = all.filter((p) => launchers.has(p.ppid) && p.args.some((a) => a.endsWith('/WebKitWebProcess')));
     assert.ok(webProcesses.length > 0, 'the launcher has a web process');
     for (const web of webProcesses) assert.match(web.exe, /\/bwrap$/, `web process ${web.pid} started without bubblewrap`);
+  });
+
+  it('opens web links in the browser only for a click in the page itself', async () => {
+    const addLink = (id, href) => driver.execute(`
+      const link = document.createElement('a');
+      link.id = arguments[0];
+      link.href = arguments[1];
+      link.textContent = arguments[0];
+      link.style = 'position:fixed;left:20px;top:20px;z-index:99999;font-size:40px;background:white';
+      document.body.appendChild(link);
+      return link;`, [id, href]);
+    for (const n of [1, 2, 3]) await driver.execute(`location = 'https://example.org/script-${n}'; return true;`);
+
+    // A click in a frame of the page (a document of its own origin).
+    const frame = await driver.execute(`
+      const frame = document.createElement('iframe');
+      frame.src = '/frame-probe';
+      frame.style = 'position:fixed;left:0;top:0;width:600px;height:400px;z-index:99999';
+      document.body.appendChild(frame);
+      return frame;`);
+    await driver.command('POST', '/frame', { id: frame });
+    try {
+      await until('the frame document', () => driver.execute(`return document.readyState === 'complete';`));
+      const framed = await addLink('framed', 'https://example.org/framed');
+      await driver.execute(`arguments[0].addEventListener('click', () => { parent.__framedClicks = 1; }); return true;`, [framed]);
+      await driver.click(framed);
+    } finally {
+      await driver.command('POST', '/frame', { id: null });
+    }
+    await driver.execute('arguments[0].remove(); return true;', [frame]);
+
+    const link = await addLink('clicked', 'https://example.org/clicked');
+    await driver.click(link);
+    await until('the clicked link in the browser', () => sandbox.browserLog().includes('https://example.org/clicked'));
+    assert.deepEqual(sandbox.browserLog(), ['https://example.org/clicked']);
+    assert.equal(await driver.execute('return window.__framedClicks;'), 1);
+    assert.equal(await driver.execute('return location.origin;'), 'orvane-app://localhost');
+    await driver.execute('arguments[0].remove(); return true;', [link]);
+  });
+
+  it('refuses a page message over 16 MiB with a short text', async () => {
+    const huge = await driver.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      window.__orvane.invoke('x'.repeat(16 * 1024 * 1024 + 1), {}).then(
+        () => done('resolved'), (error) => done(String(error).slice(0, 100)));`);
+    assert.equal(huge, 'message refusé : plus de 16 Mio');
+    const large = await driver.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      window.__orvane.invoke('recommended_ram', { minMb: 4096, pad: 'x'.repeat(15 * 1024 * 1024) }).then(
+        (value) => done(typeof value), (error) => done(String(error).slice(0, 200)));`);
+    assert.equal(large, 'number');
   });
 
   it('keeps the launcher window within its size limits', async () => {
