@@ -10,6 +10,7 @@
 #include "host/gobject.hpp"
 #include "host/gtk_host.hpp"
 #include "host/main_thread.hpp"
+#include "host/resize_edges.hpp"
 
 namespace orvane::host {
 namespace {
@@ -240,7 +241,10 @@ WebWindow& GtkHost::open_window(const config::WindowConfig& config) {
   connect(window.view, "close", on_view_close, *this, config.label);
   connect(window.content, "script-message-with-reply-received::orvane", on_script_message, *this, config.label);
 
-  gtk_container_add(GTK_CONTAINER(gtk_window), GTK_WIDGET(window.view));
+  // Without a system frame, the host draws the resize edges itself.
+  GtkWidget* content = GTK_WIDGET(window.view);
+  if (config.resizable && !config.decorations) content = with_resize_edges(gtk_window, content);
+  gtk_container_add(GTK_CONTAINER(gtk_window), content);
   const std::string address = std::string(config::asset_origin) + "/" + config.url;
   webkit_web_view_load_uri(window.view, address.c_str());
   if (config.visible) {

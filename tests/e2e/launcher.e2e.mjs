@@ -4,7 +4,7 @@
 //
 //   node --test tests/e2e/launcher.e2e.mjs   with ORVANE_LAUNCHER=<test build binary>
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import {
   chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync,
 } from 'node:fs';
@@ -67,6 +67,27 @@ function processes() {
     }
   }
   return found;
+}
+
+// Presses the primary button at `from`, moves the pointer by `by` and releases it once the
+// window has the `expected` size. The move is repeated (with a one-pixel detour) until the
+// window manager's resize, which starts once it holds the pointer, has followed it.
+async function dragBy(driver, from, by, expected) {
+  const xdotool = (...args) => execFileSync('xdotool', args.map(String));
+  const to = { x: from.x + by.x, y: from.y + by.y };
+  let last;
+  xdotool('mousemove', from.x, from.y, 'mousedown', 1);
+  try {
+    return await until(`a ${expected.width}×${expected.height} window`, async () => {
+      xdotool('mousemove', to.x + 1, to.y, 'mousemove', to.x, to.y);
+      last = await driver.command('GET', '/window/rect');
+      return last.width === expected.width && last.height === expected.height ? last : null;
+    }, 5000);
+  } catch (error) {
+    throw new Error(`${error.message}; the window is ${JSON.stringify(last)}`);
+  } finally {
+    xdotool('mouseup', 1);
+  }
 }
 
 // Resolves `{ok, value}` or `{ok: false, error}` from a call made in the current window.
@@ -196,6 +217,16 @@ describe('launcher window', () => {
     assert.deepEqual([small.width, small.height], [980, 620]);
     const large = await driver.command('POST', '/window/rect', { width: 2400, height: 1400 });
     assert.deepEqual([large.width, large.height], [1600, 1000]);
+    await driver.command('POST', '/window/rect', { width: 1200, height: 720 });
+  });
+
+  it('resizes from its edges under the pointer, within its size limits', async () => {
+    let rect = await driver.command('POST', '/window/rect', { x: 100, y: 100, width: 1200, height: 720 });
+    const rightEdge = (r) => ({ x: r.x + r.width - 2, y: r.y + Math.round(r.height / 2) });
+    rect = await dragBy(driver, rightEdge(rect), { x: 200, y: 0 }, { width: 1400, height: 720 });
+    rect = await dragBy(driver, rightEdge(rect), { x: 1000, y: 0 }, { width: 1600, height: 720 });
+    const bottomRight = { x: rect.x + rect.width - 2, y: rect.y + rect.height - 2 };
+    rect = await dragBy(driver, bottomRight, { x: -1000, y: -400 }, { width: 980, height: 620 });
     await driver.command('POST', '/window/rect', { width: 1200, height: 720 });
   });
 
