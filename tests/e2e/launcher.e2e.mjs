@@ -69,6 +69,20 @@ function processes() {
   return found;
 }
 
+// The icon sizes ("16x16", ...) of each visible window of the running launcher, as the
+// window manager reads them from _NET_WM_ICON.
+function windowIconSizes() {
+  const sizes = [];
+  for (const { pid } of processes().filter((p) => p.exe === launcher)) {
+    const found = spawnSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)], { encoding: 'utf8' });
+    for (const id of found.stdout.split('\n').filter(Boolean)) {
+      const icon = execFileSync('xprop', ['-id', id, '_NET_WM_ICON'], { encoding: 'utf8' });
+      sizes.push([...icon.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => `${m[1]}x${m[2]}`));
+    }
+  }
+  return sizes;
+}
+
 // Presses the primary button at `from`, moves the pointer by `by` and releases it once the
 // window has the `expected` size. The move is repeated (with a one-pixel detour) until the
 // window manager's resize, which starts once it holds the pointer, has followed it.
@@ -210,6 +224,12 @@ describe('launcher window', () => {
     assert.equal(large, 'number');
   });
 
+  it('shows the application icon on its window', () => {
+    const windows = windowIconSizes();
+    assert.equal(windows.length, 1);
+    for (const size of ['16x16', '32x32', '48x48', '128x128']) assert.ok(windows[0].includes(size), windows[0].join());
+  });
+
   it('keeps the launcher window within its size limits', async () => {
     const opened = await driver.command('GET', '/window/rect');
     assert.deepEqual([opened.width, opened.height], [1200, 720]);
@@ -316,6 +336,9 @@ describe('launcher window', () => {
       driver.execute(`return document.readyState === 'complete' && !!window.__orvane && !!document.querySelector('.live-head');`),
     );
     assert.equal(await driver.execute(`return document.querySelector('header.titlebar') === null;`), true);
+    const icons = await until('both windows on screen', () => (windowIconSizes().length === 2 ? windowIconSizes() : null));
+    assert.deepEqual(icons[0], icons[1]);
+    assert.ok(icons[0].includes('16x16'));
 
     const gated = await invokeIn(driver, 'install_status', {});
     assert.deepEqual(gated, { ok: false, error: 'commande réservée à la fenêtre du launcher' });
