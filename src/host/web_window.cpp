@@ -241,7 +241,7 @@ WebWindow& GtkHost::open_window(const config::WindowConfig& config) {
   connect(window.view, "close", on_view_close, *this, config.label);
   connect(window.content, "script-message-with-reply-received::orvane", on_script_message, *this, config.label);
 
-  // Without a system frame, the host draws the resize edges itself.
+  // Without a system frame, the host provides the resize edges itself.
   GtkWidget* content = GTK_WIDGET(window.view);
   if (config.resizable && !config.decorations) content = with_resize_edges(gtk_window, content);
   gtk_container_add(GTK_CONTAINER(gtk_window), content);
