@@ -47,7 +47,8 @@ std::shared_ptr<const Settings> load_settings_in_force() {
   if (const char* file = std::getenv("ORVANE_SETTINGS"); file != nullptr && *file != '\0') {
     auto text = read_file(file);
     Expected<Settings, std::string> overridden =
-        text ? apply_settings_overrides(settings, *text) : Expected<Settings, std::string>(Unexpected(text.error().display()));
+        text ? apply_settings_overrides(settings, *text)
+             : Expected<Settings, std::string>(Unexpected(text.error().display()));
     if (!overridden) {
       std::fprintf(stderr, "réglages de test illisibles (%s) : %s\n", file, overridden.error().c_str());
       std::exit(101);
@@ -87,10 +88,9 @@ Settings built_in_settings() {
   s.mod_cdn_edge = "edge.mods.orvane-valtrek.fr";
   s.mod_cdn_media = "media.mods.orvane-valtrek.fr";
   s.neoforge_maven = "https://maven.neoforged.net";
-  s.manifest_public_key = "8misTszbpsHViBiuLmy98SR7ix5IjYK9A8No6MCEUhQ=\n";
-  s.updater_public_key =
-      "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgOUQ1QkE0RTBEMjdCRjZBNQpSV1NsOW52UzRLUmJuUTdXNnhpSlBs"
-      "KzVBLzc0Mk5NUERhZkd6ZlN2d05RTnUza004dUpaQ0hmWQo=";
+  // Both keys are the build's (CMake cache variables of the same names).
+  s.manifest_public_key = ORVANE_MANIFEST_PUBLIC_KEY "\n";
+  s.updater_public_key = ORVANE_UPDATER_PUBLIC_KEY;
   s.oauth_client_id = "064744e4-b795-4920-bc6b-3af273bb7aad";
   s.client_server_address = "play.orvane-valtrek.fr";
   s.client_proxy_api_url = "https://proxy.orvane-valtrek.fr";

@@ -46,8 +46,8 @@ AppContext make_context(const AssetTable& assets) {
 
   const auto settings = common::current_settings();
   AppContext context;
-  context.identity = {"Orvane Valtrek", ORVANE_VERSION, "ze.dedevidiruruz.azodored", "Orvane Valtrek Launcher",
-                      "Orvane Valtrek", "launcher"};
+  context.identity = {"Orvane Valtrek",          ORVANE_VERSION,   ORVANE_APP_ID,
+                      "Orvane Valtrek Launcher", "Orvane Valtrek", "launcher"};
   context.windows.push_back(main_window_config());
   context.security_policy = configured_security_policy();
   context.deep_link_schemes = {"orvane"};

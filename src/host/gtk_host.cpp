@@ -5,6 +5,8 @@
 #include "config/window_grants.hpp"
 #include "host/gobject.hpp"
 #include "host/main_thread.hpp"
+#include "host/web_sandbox.hpp"
+#include "host/window_icons.hpp"
 
 namespace orvane::host {
 
@@ -39,7 +41,9 @@ common::Expected<void, std::string> GtkHost::build(const config::AppContext& con
         "serveur graphique est injoignable)"));
   }
   g_set_application_name(context.identity.product_name.c_str());
+  set_default_window_icon();
   web_context_ = webkit_web_context_get_default();
+  enable_web_sandbox(web_context_);  // before the first web view, or never
   register_asset_scheme(web_context_, context);
 #ifdef ORVANE_TEST_HOOKS
   if (options_.automation) enable_automation(*this, web_context_);

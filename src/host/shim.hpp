@@ -7,6 +7,7 @@
 // Calls go through the "orvane" script message handler with reply; events come back as
 // arguments of a function call, never as script text.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ inline constexpr const char* message_handler_name = "orvane";
 
 // The body called (with `event` and `payload`, the payload as JSON text) to deliver an event.
 inline constexpr std::string_view deliver_event_body = "window.__orvane.__deliver(event, payload);";
+
+// Larger page messages are refused before they are read.
+inline constexpr std::size_t max_page_message_bytes = std::size_t{16} * 1024 * 1024;
 
 struct PageMessage {
   std::string name;

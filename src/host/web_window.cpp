@@ -2,6 +2,7 @@
 // events, the page's calls, and the navigation rules of the launcher's origin.
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "config/app_context.hpp"
@@ -9,6 +10,7 @@
 #include "host/gobject.hpp"
 #include "host/gtk_host.hpp"
 #include "host/main_thread.hpp"
+#include "host/resize_edges.hpp"
 
 namespace orvane::host {
 namespace {
@@ -85,6 +87,20 @@ void on_realize(GtkWidget* widget, gpointer data) {
   }
 }
 
+bool is_web_link(const char* uri) {
+  return uri != nullptr && config::link_in_scope(uri) &&
+         (g_str_has_prefix(uri, "http://") != FALSE || g_str_has_prefix(uri, "https://") != FALSE);
+}
+
+// A web link leaves for the default browser (never through a shell), and only when the
+// player asked for it with a click or a key: a script alone opens nothing. Navigations of
+// frames inside the page never reach this far for outside addresses: the page's policy
+// (default-src 'self') refuses them first.
+void open_outside_link(WebKitNavigationAction* action) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (is_web_link(uri) && webkit_navigation_action_is_user_gesture(action) != FALSE) open_in_browser(uri);
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     return FALSE;
@@ -96,12 +112,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     webkit_policy_decision_use(decision);
     return TRUE;
   }
-  // Leaving the launcher's origin is refused; web links open in the default browser,
-  // never through a shell.
-  if (uri != nullptr && config::link_in_scope(uri) &&
-      (g_str_has_prefix(uri, "http://") != FALSE || g_str_has_prefix(uri, "https://") != FALSE)) {
-    open_in_browser(uri);
-  }
+  // Leaving the launcher's origin is refused.
+  open_outside_link(action);
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
@@ -119,9 +131,8 @@ void on_view_close(WebKitWebView*, gpointer data) {
 }
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
-  // window.open and target=_blank: web links go to the browser, nothing opens here.
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (uri != nullptr && config::link_in_scope(uri) && g_str_has_prefix(uri, "http") != FALSE) open_in_browser(uri);
+  // window.open and target=_blank: nothing opens here.
+  open_outside_link(action);
   return nullptr;
 }
 
@@ -137,8 +148,7 @@ struct ReplyTarget {
   GObjectPtr<JSCContext> context;
 };
 
-gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                           gpointer data) {
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   WebWindow* window = bound_window(data);
   auto& host = *static_cast<Binding*>(data)->host;
   if (window == nullptr || !own_document(webkit_web_view_get_uri(window->view))) {
@@ -146,8 +156,16 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     return TRUE;
   }
   gchar* text = jsc_value_is_string(value) != FALSE ? jsc_value_to_string(value) : nullptr;
-  auto message = text == nullptr ? std::nullopt : parse_page_message(text);
+  const bool oversized = text != nullptr && std::strlen(text) > max_page_message_bytes;
+  auto message = text == nullptr || oversized ? std::nullopt : parse_page_message(text);
   g_free(text);
+  if (oversized) {
+    // Rejected like a command, with a text that never repeats the message.
+    auto refusal = adopt(
+        jsc_value_new_string(jsc_value_get_context(value), reply_failure("message refusé : plus de 16 Mio").c_str()));
+    webkit_script_message_reply_return_value(reply, refusal.get());
+    return TRUE;
+  }
   if (!message) {
     webkit_script_message_reply_return_error_message(reply, "message illisible");
     return TRUE;
@@ -187,8 +205,8 @@ WebWindow& GtkHost::open_window(const config::WindowConfig& config) {
   window.label = config.label;
   window.content = make_content_manager();
   window.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(), "user-content-manager",
-                                             window.content, "is-controlled-by-automation",
-                                             automation() ? TRUE : FALSE, nullptr));
+                                             window.content, "is-controlled-by-automation", automation() ? TRUE : FALSE,
+                                             nullptr));
   g_object_unref(window.content);  // the view holds it
   window.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   windows_.emplace(config.label, std::move(owned));
@@ -207,9 +225,9 @@ WebWindow& GtkHost::open_window(const config::WindowConfig& config) {
   gtk_window_set_geometry_hints(gtk_window, nullptr, &limits,
                                 static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
   auto* kept_config = new config::WindowConfig(config);
-  g_signal_connect_data(gtk_window, "realize", G_CALLBACK(on_realize), kept_config,
-                        [](gpointer data, GClosure*) { delete static_cast<config::WindowConfig*>(data); },
-                        static_cast<GConnectFlags>(0));
+  g_signal_connect_data(
+      gtk_window, "realize", G_CALLBACK(on_realize), kept_config,
+      [](gpointer data, GClosure*) { delete static_cast<config::WindowConfig*>(data); }, static_cast<GConnectFlags>(0));
 
   // Files dropped on the window are ignored.
   gtk_drag_dest_unset(GTK_WIDGET(window.view));
@@ -223,7 +241,10 @@ WebWindow& GtkHost::open_window(const config::WindowConfig& config) {
   connect(window.view, "close", on_view_close, *this, config.label);
   connect(window.content, "script-message-with-reply-received::orvane", on_script_message, *this, config.label);
 
-  gtk_container_add(GTK_CONTAINER(gtk_window), GTK_WIDGET(window.view));
+  // Without a system frame, the host provides the resize edges itself.
+  GtkWidget* content = GTK_WIDGET(window.view);
+  if (config.resizable && !config.decorations) content = with_resize_edges(gtk_window, content);
+  gtk_container_add(GTK_CONTAINER(gtk_window), content);
   const std::string address = std::string(config::asset_origin) + "/" + config.url;
   webkit_web_view_load_uri(window.view, address.c_str());
   if (config.visible) {

@@ -4,8 +4,8 @@
 //
 //   node --test tests/e2e/launcher.e2e.mjs   with ORVANE_LAUNCHER=<test build binary>
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { readFileSync, readdirSync, readlinkSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { invokeIn, isolatedEnv, removeSandbox } from './sandbox.mjs';
@@ -13,6 +13,58 @@ import { Driver, until } from './webdriver.mjs';
 
 const launcher = process.env.ORVANE_LAUNCHER;
 assert.ok(launcher, 'ORVANE_LAUNCHER names the launcher of the test build');
+
+// The running processes as {pid, ppid, exe, args}; those that end while being read are left out.
+function processes() {
+  const found = [];
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      const args = readFileSync(`/proc/${name}/cmdline`, 'utf8').split('\0').filter(Boolean);
+      found.push({ pid: Number(name), ppid, exe: readlinkSync(`/proc/${name}/exe`), args });
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  return found;
+}
+
+// The icon sizes ("16x16", ...) of each visible window of the running launcher, as the
+// window manager reads them from _NET_WM_ICON.
+function windowIconSizes() {
+  const sizes = [];
+  for (const { pid } of processes().filter((p) => p.exe === launcher)) {
+    const found = spawnSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)], { encoding: 'utf8' });
+    for (const id of found.stdout.split('\n').filter(Boolean)) {
+      const icon = execFileSync('xprop', ['-id', id, '_NET_WM_ICON'], { encoding: 'utf8' });
+      sizes.push([...icon.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => `${m[1]}x${m[2]}`));
+    }
+  }
+  return sizes;
+}
+
+// Presses the primary button at `from`, moves the pointer by `by` and releases it once the
+// window has the `expected` size. The move is repeated (with a one-pixel detour) until the
+// window manager's resize, which starts once it holds the pointer, has followed it.
+async function dragBy(driver, from, by, expected) {
+  const xdotool = (...args) => execFileSync('xdotool', args.map(String));
+  const to = { x: from.x + by.x, y: from.y + by.y };
+  let last;
+  xdotool('mousemove', from.x, from.y, 'mousedown', 1);
+  try {
+    return await until(`a ${expected.width}×${expected.height} window`, async () => {
+      xdotool('mousemove', to.x + 1, to.y, 'mousemove', to.x, to.y);
+      last = await driver.command('GET', '/window/rect');
+      return last.width === expected.width && last.height === expected.height ? last : null;
+    }, 5000);
+  } catch (error) {
+    throw new Error(`${error.message}; the window is ${JSON.stringify(last)}`);
+  } finally {
+    xdotool('mouseup', 1);
+  }
+}
 
 describe('launcher window', () => {
   let driver;
@@ -64,6 +116,71 @@ describe('launcher window', () => {
     }
   });
 
+  it('runs the page in a web process inside the bubblewrap sandbox', () => {
+    const all = processes();
+    const launchers = new Set(all.filter((p) => p.exe === launcher).map((p) => p.pid));
+    const webProcesses = all.filter((p) => launchers.has(p.ppid) && p.args.some((a) => a.endsWith('/WebKitWebProcess')));
+    assert.ok(webProcesses.length > 0, 'the launcher has a web process');
+    for (const web of webProcesses) assert.match(web.exe, /\/bwrap$/, `web process ${web.pid} started without bubblewrap`);
+  });
+
+  it('opens web links in the browser only for a click in the page itself', async () => {
+    const addLink = (id, href) => driver.execute(`
+      const link = document.createElement('a');
+      link.id = arguments[0];
+      link.href = arguments[1];
+      link.textContent = arguments[0];
+      link.style = 'position:fixed;left:20px;top:20px;z-index:99999;font-size:40px;background:white';
+      document.body.appendChild(link);
+      return link;`, [id, href]);
+    for (const n of [1, 2, 3]) await driver.execute(`location = 'https://example.org/script-${n}'; return true;`);
+
+    // A click in a frame of the page (a document of its own origin).
+    const frame = await driver.execute(`
+      const frame = document.createElement('iframe');
+      frame.src = '/frame-probe';
+      frame.style = 'position:fixed;left:0;top:0;width:600px;height:400px;z-index:99999';
+      document.body.appendChild(frame);
+      return frame;`);
+    await driver.command('POST', '/frame', { id: frame });
+    try {
+      await until('the frame document', () => driver.execute(`return document.readyState === 'complete';`));
+      const framed = await addLink('framed', 'https://example.org/framed');
+      await driver.execute(`arguments[0].addEventListener('click', () => { parent.__framedClicks = 1; }); return true;`, [framed]);
+      await driver.click(framed);
+    } finally {
+      await driver.command('POST', '/frame', { id: null });
+    }
+    await driver.execute('arguments[0].remove(); return true;', [frame]);
+
+    const link = await addLink('clicked', 'https://example.org/clicked');
+    await driver.click(link);
+    await until('the clicked link in the browser', () => sandbox.browserLog().includes('https://example.org/clicked'));
+    assert.deepEqual(sandbox.browserLog(), ['https://example.org/clicked']);
+    assert.equal(await driver.execute('return window.__framedClicks;'), 1);
+    assert.equal(await driver.execute('return location.origin;'), 'orvane-app://localhost');
+    await driver.execute('arguments[0].remove(); return true;', [link]);
+  });
+
+  it('refuses a page message over 16 MiB with a short text', async () => {
+    const huge = await driver.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      window.__orvane.invoke('x'.repeat(16 * 1024 * 1024 + 1), {}).then(
+        () => done('resolved'), (error) => done(String(error).slice(0, 100)));`);
+    assert.equal(huge, 'message refusé : plus de 16 Mio');
+    const large = await driver.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      window.__orvane.invoke('recommended_ram', { minMb: 4096, pad: 'x'.repeat(15 * 1024 * 1024) }).then(
+        (value) => done(typeof value), (error) => done(String(error).slice(0, 200)));`);
+    assert.equal(large, 'number');
+  });
+
+  it('shows the application icon on its window', () => {
+    const windows = windowIconSizes();
+    assert.equal(windows.length, 1);
+    for (const size of ['16x16', '32x32', '48x48', '128x128']) assert.ok(windows[0].includes(size), windows[0].join());
+  });
+
   it('keeps the launcher window within its size limits', async () => {
     const opened = await driver.command('GET', '/window/rect');
     assert.deepEqual([opened.width, opened.height], [1200, 720]);
@@ -71,6 +188,16 @@ describe('launcher window', () => {
     assert.deepEqual([small.width, small.height], [980, 620]);
     const large = await driver.command('POST', '/window/rect', { width: 2400, height: 1400 });
     assert.deepEqual([large.width, large.height], [1600, 1000]);
+    await driver.command('POST', '/window/rect', { width: 1200, height: 720 });
+  });
+
+  it('resizes from its edges under the pointer, within its size limits', async () => {
+    let rect = await driver.command('POST', '/window/rect', { x: 100, y: 100, width: 1200, height: 720 });
+    const rightEdge = (r) => ({ x: r.x + r.width - 2, y: r.y + Math.round(r.height / 2) });
+    rect = await dragBy(driver, rightEdge(rect), { x: 200, y: 0 }, { width: 1400, height: 720 });
+    rect = await dragBy(driver, rightEdge(rect), { x: 1000, y: 0 }, { width: 1600, height: 720 });
+    const bottomRight = { x: rect.x + rect.width - 2, y: rect.y + rect.height - 2 };
+    rect = await dragBy(driver, bottomRight, { x: -1000, y: -400 }, { width: 980, height: 620 });
     await driver.command('POST', '/window/rect', { width: 1200, height: 720 });
   });
 
@@ -160,6 +287,9 @@ describe('launcher window', () => {
       driver.execute(`return document.readyState === 'complete' && !!window.__orvane && !!document.querySelector('.live-head');`),
     );
     assert.equal(await driver.execute(`return document.querySelector('header.titlebar') === null;`), true);
+    const icons = await until('both windows on screen', () => (windowIconSizes().length === 2 ? windowIconSizes() : null));
+    assert.deepEqual(icons[0], icons[1]);
+    assert.ok(icons[0].includes('16x16'));
 
     const gated = await invokeIn(driver, 'install_status', {});
     assert.deepEqual(gated, { ok: false, error: 'commande réservée à la fenêtre du launcher' });

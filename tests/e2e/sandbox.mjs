@@ -1,11 +1,12 @@
 // What every real-window test needs around the launcher: a private set of user folders,
 // and calls into the page of the window the driver is on.
-import { chmodSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 
 // A fresh home and XDG folders, so that a test never meets another launcher's data or
-// single-instance lock.
+// single-instance lock. The default browser of that session only writes down each address
+// it is given; `browserLog()` reads them back.
 export function isolatedEnv() {
   const root = mkdtempSync(path.join(tmpdir(), 'orvane-e2e-'));
   const env = { ...process.env, HOME: path.join(root, 'home'), NO_AT_BRIDGE: '1' };
@@ -20,7 +21,16 @@ export function isolatedEnv() {
   }
   chmodSync(env.XDG_RUNTIME_DIR, 0o700);
   mkdirSync(env.HOME, { recursive: true });
-  return { root, env };
+  const opened = path.join(root, 'browser-opened.log');
+  const browser = path.join(root, 'browser');
+  writeFileSync(browser, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
+  mkdirSync(path.join(env.XDG_DATA_HOME, 'applications'));
+  writeFileSync(path.join(env.XDG_DATA_HOME, 'applications', 'e2e-browser.desktop'),
+    `[Desktop Entry]\nType=Application\nName=e2e browser\nExec=${browser} %u\n` +
+    'MimeType=x-scheme-handler/http;x-scheme-handler/https;\n');
+  writeFileSync(path.join(env.XDG_CONFIG_HOME, 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/http=e2e-browser.desktop\nx-scheme-handler/https=e2e-browser.desktop\n');
+  return { root, env, browserLog: () => (existsSync(opened) ? readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []) };
 }
 
 // Best effort: tests/e2e/run removes its whole scratch folder at the end anyway.

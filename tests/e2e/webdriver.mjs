@@ -76,6 +76,11 @@ export class Driver {
     return this.command('POST', '/execute/async', { script, args });
   }
 
+  // A real click on `element` (as the player's pointer would make it).
+  click(element) {
+    return this.command('POST', `/element/${Object.values(element)[0]}/click`, {});
+  }
+
   // Ends the session (the driver then ends the launcher) and the driver itself.
   async stop() {
     if (this.session) await this.command('DELETE', '').catch(() => undefined);

@@ -1,0 +1,17 @@
+#pragma once
+// The application icon on every window. Its renderings (icons/orvane.svg at the hicolor
+// sizes, 16 to 256 pixels) are built into the program, so a window shows it even when the
+// launcher runs from its build folder or was never installed into an icon theme.
+
+#include <span>
+
+namespace orvane::host {
+
+// The PNG files of the icon, smallest first (generated at build time).
+[[nodiscard]] std::span<const std::span<const unsigned char>> application_icon_pngs();
+
+// Makes the icon the default of every window created afterwards. Renderings that do not
+// decode are left out; with none, windows keep the theme's default icon.
+void set_default_window_icon();
+
+}  // namespace orvane::host
