@@ -7,11 +7,10 @@
 // Calls go through the "orvane" script message handler with reply; events come back as
 // arguments of a function call, never as script text.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "common/json_read.hpp"
+#include "lib/page_message.hpp"
 
 namespace orvane::host {
 
@@ -22,16 +21,9 @@ inline constexpr const char* message_handler_name = "orvane";
 // The body called (with `event` and `payload`, the payload as JSON text) to deliver an event.
 inline constexpr std::string_view deliver_event_body = "window.__orvane.__deliver(event, payload);";
 
-struct PageMessage {
-  std::string name;
-  common::Json args;  // an object; {} when the page passed none
-};
-
-// Reads {"name": text, "args": object or absent}; none for anything else.
-[[nodiscard]] std::optional<PageMessage> parse_page_message(std::string_view text);
-
-// The text member `key` of an argument object; none when absent or not a string.
-[[nodiscard]] std::optional<std::string> string_member(const common::Json& object, const char* key);
+using lib::PageMessage;
+using lib::parse_page_message;
+using lib::string_member;
 
 // The reply envelope the shim unwraps: {"ok":true,"value":<json>} or {"ok":false,"error":"<text>"}.
 [[nodiscard]] std::string reply_success(std::string_view json_value);

@@ -80,19 +80,6 @@ Contact contact_running(const sockaddr_un& address, const HandOver& hand_over) {
   return ok ? Contact::handed_over : Contact::failed;
 }
 
-std::optional<HandOver> parse_hand_over(const std::string& line) {
-  auto parsed = common::parse_strict(line);
-  if (!parsed || !parsed->is_object()) return std::nullopt;
-  try {
-    HandOver hand_over;
-    hand_over.args = common::read_list(parsed->at("args"), [](const common::Json& v) { return common::read_string(v); });
-    hand_over.cwd = common::read_string(parsed->at("cwd"));
-    return hand_over;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
 }  // namespace
 
 std::filesystem::path instance_socket_path() {
@@ -157,7 +144,7 @@ void SingleInstance::serve() {
     }
     set_timeouts(client, 2);
     if (auto line = read_line(client)) {
-      if (auto hand_over = parse_hand_over(*line)) {
+      if (auto hand_over = lib::parse_hand_over(*line)) {
         receive_(std::move(*hand_over));
         write_all(client, "ok\n");
       }

@@ -11,12 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "lib/hand_over.hpp"
+
 namespace orvane::host {
 
-struct HandOver {
-  std::vector<std::string> args;
-  std::string cwd;
-};
+using lib::HandOver;
 
 // $XDG_RUNTIME_DIR/orvane-valtrek/instance.sock, else /tmp/orvane-valtrek-<uid>/instance.sock.
 [[nodiscard]] std::filesystem::path instance_socket_path();
