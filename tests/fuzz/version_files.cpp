@@ -13,10 +13,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)read_asset_index(text);
   (void)read_runtime_manifest(text);
   if (const auto catalogue = read_runtime_catalogue(text)) (void)catalogue->find("linux", "java-runtime-delta");
-  if (auto profile = read_version_profile_text(text)) {
-    // The launch keeps the arguments and rules as read: they must survive being moved on.
-    auto kept = std::move(*profile);
-    (void)kept;
+  if (const auto profile = read_version_profile_text(text)) {
+    // The launch keeps the arguments and rules as read and writes them out again.
+    if (profile->arguments) {
+      for (const auto& value : profile->arguments->game) (void)value.dump();
+      for (const auto& value : profile->arguments->jvm) (void)value.dump();
+    }
+    for (const auto& library : profile->libraries) {
+      if (library.rules) {
+        for (const auto& rule : *library.rules) (void)rule.dump();
+      }
+    }
   }
   return 0;
 }
