@@ -19,11 +19,9 @@ std::string without_exception_tag(const char* what) {
   return text;
 }
 
-Expected<Json, std::string> parse(std::string_view text, const Json::parser_callback_t& callback) {
+Expected<Json, std::string> parse(std::string_view text) {
   try {
-    return Json::parse(text.begin(), text.end(), callback);
-  } catch (const JsonReadError& e) {
-    return Unexpected(std::string(e.what()));
+    return Json::parse(text.begin(), text.end());
   } catch (const Json::exception& e) {
     return Unexpected(without_exception_tag(e.what()));
   }
@@ -73,12 +71,18 @@ JsonReadError JsonReadError::within(const std::string& step) const {
 
 namespace {
 
-// Finds the first member name repeated within one object, in document order. A SAX pass
-// keeps this linear: the DOM parser's callback mode rescans an object's members each time
-// one of its child objects ends, which is quadratic in the members of big objects.
-class RepeatedMemberFinder final : public Json::json_sax_t {
+// Screens a document before its value is built: refuses nesting deeper than
+// `max_json_depth` and, when asked, finds the first member name repeated within one object,
+// in document order. The parser's own loop is iterative, so this pass is safe at any depth.
+// A SAX pass keeps the repeat check linear: the DOM parser's callback mode rescans an
+// object's members each time one of its child objects ends, which is quadratic in the
+// members of big objects.
+class DocumentScreen final : public Json::json_sax_t {
  public:
-  std::optional<std::string> repeated;
+  explicit DocumentScreen(bool refuse_repeats) : refuse_repeats_(refuse_repeats) {}
+
+  // What makes the document unacceptable, if the screen found anything.
+  std::optional<std::string> refusal;
 
   bool null() override { return true; }
   bool boolean(bool /*value*/) override { return true; }
@@ -88,29 +92,43 @@ class RepeatedMemberFinder final : public Json::json_sax_t {
   bool string(string_t& /*value*/) override { return true; }
   bool binary(binary_t& /*value*/) override { return true; }
   bool start_object(std::size_t /*elements*/) override {
-    open_objects_.push_back({.first_key = keys_.size(), .index = {}});
+    if (!enter()) return false;
+    if (refuse_repeats_) open_objects_.push_back({.first_key = keys_.size(), .index = {}});
     return true;
   }
   bool key(string_t& name) override {
+    if (!refuse_repeats_) return true;
     if (is_repeated(open_objects_.back(), name)) {
-      repeated = name;
+      refusal = "duplicate field `" + name + "`";
       return false;
     }
     keys_.push_back(name);
     return true;
   }
   bool end_object() override {
-    keys_.resize(open_objects_.back().first_key);
-    open_objects_.pop_back();
+    --depth_;
+    if (refuse_repeats_) {
+      keys_.resize(open_objects_.back().first_key);
+      open_objects_.pop_back();
+    }
     return true;
   }
-  bool start_array(std::size_t /*elements*/) override { return true; }
-  bool end_array() override { return true; }
+  bool start_array(std::size_t /*elements*/) override { return enter(); }
+  bool end_array() override {
+    --depth_;
+    return true;
+  }
   bool parse_error(std::size_t /*position*/, const std::string& /*token*/, const Json::exception& /*error*/) override {
     return false;
   }
 
  private:
+  bool enter() {
+    if (++depth_ <= max_json_depth) return true;
+    refusal = "document nested deeper than " + std::to_string(max_json_depth) + " levels";
+    return false;
+  }
+
   // Small objects are scanned; a big one gets a hash set of its names once it grows.
   static constexpr std::size_t scan_limit = 16;
   struct OpenObject {
@@ -129,22 +147,27 @@ class RepeatedMemberFinder final : public Json::json_sax_t {
     return false;
   }
 
+  bool refuse_repeats_;
+  std::size_t depth_ = 0;
   // Names of the open objects' members so far, innermost object last.
   std::vector<std::string> keys_;
   std::vector<OpenObject> open_objects_;
 };
 
-}  // namespace
-
-Expected<Json, std::string> parse_strict(std::string_view text) {
-  RepeatedMemberFinder finder;
-  (void)Json::sax_parse(text.begin(), text.end(), &finder, Json::input_format_t::json, true);
-  if (finder.repeated) return Unexpected("duplicate field `" + *finder.repeated + "`");
-  // Syntax errors are reported by the parse itself, in its own words.
-  return parse(text, nullptr);
+// Screens `text`, then builds its value. Syntax errors are reported by the parse itself, in
+// its own words.
+Expected<Json, std::string> screen_and_parse(std::string_view text, bool refuse_repeats) {
+  DocumentScreen screen(refuse_repeats);
+  (void)Json::sax_parse(text.begin(), text.end(), &screen, Json::input_format_t::json, true);
+  if (screen.refusal) return Unexpected(std::move(*screen.refusal));
+  return parse(text);
 }
 
-Expected<Json, std::string> parse_lenient(std::string_view text) { return parse(text, nullptr); }
+}  // namespace
+
+Expected<Json, std::string> parse_strict(std::string_view text) { return screen_and_parse(text, true); }
+
+Expected<Json, std::string> parse_lenient(std::string_view text) { return screen_and_parse(text, false); }
 
 std::string describe_json(const Json& value) {
   switch (value.type()) {
@@ -186,7 +209,8 @@ std::int64_t read_i64(const Json& value) { return read_integer<std::int64_t>(val
 std::int32_t read_i32(const Json& value) { return read_integer<std::int32_t>(value, "a signed 32-bit integer"); }
 
 ObjectReader::ObjectReader(const Json& value, std::string_view what) : object_(value) {
-  if (!value.is_object()) throw JsonReadError("invalid type: " + describe_json(value) + ", expected " + std::string(what));
+  if (!value.is_object())
+    throw JsonReadError("invalid type: " + describe_json(value) + ", expected " + std::string(what));
 }
 
 }  // namespace orvane::common

@@ -8,19 +8,18 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "common/expected.hpp"
 
 namespace orvane::common {
 
-using Json = nlohmann::json;                // members sorted by name (hub pass-through)
+using Json = nlohmann::json;                 // members sorted by name (hub pass-through)
 using OrderedJson = nlohmann::ordered_json;  // members in insertion order (own records)
 
 // A value that does not read as wanted. `path` locates it inside the document
@@ -38,10 +37,17 @@ class JsonReadError : public std::runtime_error {
   std::string path_;
 };
 
-// Parses a whole document; a repeated member anywhere makes it invalid.
+// The deepest nesting of arrays and objects either parser accepts. Copying, writing and
+// comparing a value recurse once per level, so a deeper document is refused before any
+// value is built: `[[1]]` is two levels deep, a lone scalar none.
+inline constexpr std::size_t max_json_depth = 256;
+
+// Parses a whole document; a repeated member anywhere makes it invalid, and so does nesting
+// deeper than `max_json_depth`.
 [[nodiscard]] Expected<Json, std::string> parse_strict(std::string_view text);
-// Parses a whole document the lenient way: a repeated member keeps its last value.
-// Only for JSON that is passed through unread (hub feed, catalogue, grades).
+// Parses a whole document the lenient way: a repeated member keeps its last value. The
+// nesting limit still holds. Only for JSON that is passed through unread (hub feed,
+// catalogue, grades).
 [[nodiscard]] Expected<Json, std::string> parse_lenient(std::string_view text);
 
 // A short description of a value for error texts: `string "abc"`, `integer -1`, `null`...

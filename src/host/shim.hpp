@@ -8,11 +8,10 @@
 // arguments of a function call, never as script text.
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "common/json_read.hpp"
+#include "lib/page_message.hpp"
 
 namespace orvane::host {
 
@@ -26,16 +25,9 @@ inline constexpr std::string_view deliver_event_body = "window.__orvane.__delive
 // Larger page messages are refused before they are read.
 inline constexpr std::size_t max_page_message_bytes = std::size_t{16} * 1024 * 1024;
 
-struct PageMessage {
-  std::string name;
-  common::Json args;  // an object; {} when the page passed none
-};
-
-// Reads {"name": text, "args": object or absent}; none for anything else.
-[[nodiscard]] std::optional<PageMessage> parse_page_message(std::string_view text);
-
-// The text member `key` of an argument object; none when absent or not a string.
-[[nodiscard]] std::optional<std::string> string_member(const common::Json& object, const char* key);
+using lib::PageMessage;
+using lib::parse_page_message;
+using lib::string_member;
 
 // The reply envelope the shim unwraps: {"ok":true,"value":<json>} or {"ok":false,"error":"<text>"}.
 [[nodiscard]] std::string reply_success(std::string_view json_value);

@@ -91,20 +91,6 @@ int listen_on(const std::filesystem::path& path, const sockaddr_un& address) {
   return -1;
 }
 
-std::optional<HandOver> parse_hand_over(const std::string& line) {
-  auto parsed = common::parse_strict(line);
-  if (!parsed || !parsed->is_object()) return std::nullopt;
-  try {
-    HandOver hand_over;
-    hand_over.args =
-        common::read_list(parsed->at("args"), [](const common::Json& v) { return common::read_string(v); });
-    hand_over.cwd = common::read_string(parsed->at("cwd"));
-    return hand_over;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
 }  // namespace
 
 std::filesystem::path instance_socket_path() {
@@ -174,7 +160,7 @@ void SingleInstance::serve() {
     }
     set_timeouts(client, std::chrono::seconds(2));
     if (auto line = read_line(client)) {
-      if (auto hand_over = parse_hand_over(*line)) {
+      if (auto hand_over = lib::parse_hand_over(*line)) {
         receive_(std::move(*hand_over));
         write_all(client, "ok\n");
       }

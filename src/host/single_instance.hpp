@@ -16,13 +16,11 @@
 
 #include "common/sleeper.hpp"
 #include "host/instance_lock.hpp"
+#include "lib/hand_over.hpp"
 
 namespace orvane::host {
 
-struct HandOver {
-  std::vector<std::string> args;
-  std::string cwd;
-};
+using lib::HandOver;
 
 // $XDG_RUNTIME_DIR/orvane-valtrek/instance.sock, else /tmp/orvane-valtrek-<uid>/instance.sock.
 // The lock file, instance.lock, lies in the same folder.

@@ -48,6 +48,50 @@ TEST(StrictJson, LenientParseKeepsTheLastRepeatedMember) {
   EXPECT_EQ(write_sorted_compact(*doc), R"({"a":2,"b":3})");
 }
 
+// `depth` levels of `open`, then `inner`, then as many `close`.
+std::string nested(std::size_t depth, std::string_view open, std::string_view inner, std::string_view close) {
+  std::string text;
+  text.reserve(depth * (open.size() + close.size()) + inner.size());
+  for (std::size_t i = 0; i < depth; ++i) text += open;
+  text += inner;
+  for (std::size_t i = 0; i < depth; ++i) text += close;
+  return text;
+}
+
+TEST(JsonNesting, BothReadersRefuseDocumentsDeeperThanTheLimit) {
+  const std::string too_deep = "document nested deeper than 256 levels";
+  struct Case {
+    std::string text;
+    bool reads;
+  };
+  const Case cases[] = {
+      {nested(max_json_depth, "[", "1", "]"), true},
+      {nested(max_json_depth, R"({"a":)", "[]", "}"), false},  // the empty list is one level more
+      {nested(max_json_depth - 1, R"({"a":)", "[]", "}"), true},
+      {nested(max_json_depth + 1, "[", "", "]"), false},
+      {"[" + nested(max_json_depth, "[", "", "]") + ",1]", false},
+      {nested(100'000, R"([{"a":)", "null", "}]"), false},
+      {nested(200'000, "[", "", "]"), false},
+  };
+  for (const auto& c : cases) {
+    for (const auto parse : {parse_strict, parse_lenient}) {
+      const auto doc = parse(c.text);
+      ASSERT_EQ(doc.has_value(), c.reads) << c.text.size() << " bytes";
+      if (!doc) {
+        EXPECT_EQ(doc.error(), too_deep);
+        continue;
+      }
+      // Copying and writing recurse once per level: at the limit both must still work.
+      const Json copy = *doc;
+      EXPECT_EQ(write_sorted_compact(copy), c.text);
+    }
+  }
+  // A syntax error found before the limit is reported as such.
+  const std::string broken_early = "[}" + nested(max_json_depth + 1, "[", "", "]");
+  EXPECT_EQ(parse_strict(broken_early).error(), parse_lenient(broken_early).error());
+  EXPECT_NE(parse_strict(broken_early).error(), too_deep);
+}
+
 TEST(StrictJson, IntegersAreReadInRangeAndKind) {
   struct Case {
     const char* text;

@@ -44,6 +44,17 @@ TEST(VersionProfiles, ReadWithTheirDefaultsAndRefuseNullWhereADefaultStands) {
   EXPECT_TRUE(game_only->arguments->jvm.empty());
 }
 
+TEST(VersionProfiles, ArgumentsNestedFarTooDeepAreRefused) {
+  // Read naively, keeping these arguments would copy 200,000 levels and exhaust the stack.
+  std::string text = R"({"arguments":{"game":)";
+  for (int i = 0; i < 200'000; ++i) text += "[";
+  for (int i = 0; i < 200'000; ++i) text += "]";
+  text += "}}";
+  const auto version = read_version_profile_text(text);
+  ASSERT_FALSE(version.has_value());
+  EXPECT_EQ(version.error(), "document nested deeper than 256 levels");
+}
+
 TEST(VersionProfiles, ReadTheStoredVanillaFileAndReportWhatFails) {
   testing::FakeHttpsServer server;
   const testing::FakeMojang world(server, testing::FakeMojangOptions::small());
