@@ -159,15 +159,12 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   const bool oversized = text != nullptr && std::strlen(text) > max_page_message_bytes;
   auto message = text == nullptr || oversized ? std::nullopt : parse_page_message(text);
   g_free(text);
-  if (oversized) {
-    // Rejected like a command, with a text that never repeats the message.
-    auto refusal = adopt(
-        jsc_value_new_string(jsc_value_get_context(value), reply_failure("message refusé : plus de 16 Mio").c_str()));
+  if (oversized || !message) {
+    // Rejected like a command, so that `invoke` rejects with the plain text; the text never
+    // repeats the message.
+    const char* refusal_text = oversized ? "message refusé : plus de 16 Mio" : "message illisible";
+    auto refusal = adopt(jsc_value_new_string(jsc_value_get_context(value), reply_failure(refusal_text).c_str()));
     webkit_script_message_reply_return_value(reply, refusal.get());
-    return TRUE;
-  }
-  if (!message) {
-    webkit_script_message_reply_return_error_message(reply, "message illisible");
     return TRUE;
   }
 

@@ -173,6 +173,8 @@ describe('launcher window', () => {
       window.__orvane.invoke('recommended_ram', { minMb: 4096, pad: 'x'.repeat(15 * 1024 * 1024) }).then(
         (value) => done(typeof value), (error) => done(String(error).slice(0, 200)));`);
     assert.equal(large, 'number');
+    const unreadable = await invokeIn(driver, 'recommended_ram', 5);
+    assert.deepEqual(unreadable, { ok: false, error: 'message illisible' });
   });
 
   it('shows the application icon on its window', () => {
