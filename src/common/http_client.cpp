@@ -182,11 +182,16 @@ HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
 
 Result<HttpResponse> HttpClient::send(const HttpRequest& request) { return perform(request, nullptr); }
 
+Result<HttpResponse> HttpClient::send_within(const HttpRequest& request, std::chrono::milliseconds limit) {
+  return perform(request, nullptr, limit);
+}
+
 Result<HttpResponse> HttpClient::send_to(const HttpRequest& request, const HttpSink& sink) {
   return perform(request, &sink);
 }
 
-Result<HttpResponse> HttpClient::perform(const HttpRequest& request, const HttpSink* sink) {
+Result<HttpResponse> HttpClient::perform(const HttpRequest& request, const HttpSink* sink,
+                                         std::optional<std::chrono::milliseconds> limit) {
   assert(state_ && "used after a move");
   State& state = *state_;
   CURL* curl = state.curl;
@@ -208,7 +213,8 @@ Result<HttpResponse> HttpClient::perform(const HttpRequest& request, const HttpS
       return fail(CommandError::network("out of memory for the request headers"));
   }
   // No "Expect: 100-continue" round trip before a body.
-  if (request.body && !add_header("Expect:")) return fail(CommandError::network("out of memory for the request headers"));
+  if (request.body && !add_header("Expect:"))
+    return fail(CommandError::network("out of memory for the request headers"));
 
   Transfer transfer;
   transfer.curl = curl;
@@ -240,6 +246,10 @@ Result<HttpResponse> HttpClient::perform(const HttpRequest& request, const HttpS
     if (request.method != "POST") set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
   if (request.range_from) set(CURLOPT_RANGE, range.c_str());
+  if (limit) {
+    if (options.total_timeout) limit = std::min<std::chrono::milliseconds>(*limit, *options.total_timeout);
+    set(CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::chrono::milliseconds::rep>(limit->count(), 1)));
+  }
   if (set.result() != CURLE_OK) return fail(CommandError::network(curl_easy_strerror(set.result())));
 
   const CURLcode result = curl_easy_perform(curl);
@@ -261,14 +271,20 @@ Result<HttpResponse> HttpClient::get(std::string url, HttpFields headers) {
 
 Result<HttpResponse> HttpClient::post_json(std::string url, std::string json, HttpFields headers) {
   headers.emplace_back("Content-Type", "application/json");
-  return send({.method = "POST", .url = std::move(url), .headers = std::move(headers), .body = std::move(json),
+  return send({.method = "POST",
+               .url = std::move(url),
+               .headers = std::move(headers),
+               .body = std::move(json),
                .range_from = {}});
 }
 
 Result<HttpResponse> HttpClient::post_form(std::string url, const HttpFields& fields, HttpFields headers) {
   headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
-  return send({.method = "POST", .url = std::move(url), .headers = std::move(headers),
-               .body = encode_form(fields), .range_from = {}});
+  return send({.method = "POST",
+               .url = std::move(url),
+               .headers = std::move(headers),
+               .body = encode_form(fields),
+               .range_from = {}});
 }
 
 std::string encode_form(const HttpFields& fields) {

@@ -77,6 +77,9 @@ class HttpClient {
 
   // Runs the request and keeps the whole body in the response.
   [[nodiscard]] Result<HttpResponse> send(const HttpRequest& request);
+  // The same within `limit` for this request alone (redirects included) when it is shorter
+  // than the client's own; running out of time is a transport failure.
+  [[nodiscard]] Result<HttpResponse> send_within(const HttpRequest& request, std::chrono::milliseconds limit);
 
   // Runs the request and hands the body of a 2xx answer to `sink` as it arrives; the body of
   // any other answer is kept in the response instead (the caller's file never receives an
@@ -90,13 +93,13 @@ class HttpClient {
   // POST with Content-Type: application/json.
   [[nodiscard]] Result<HttpResponse> post_json(std::string url, std::string json, HttpFields headers = {});
   // POST with Content-Type: application/x-www-form-urlencoded, fields encoded by `encode_form`.
-  [[nodiscard]] Result<HttpResponse> post_form(std::string url, const HttpFields& fields,
-                                               HttpFields headers = {});
+  [[nodiscard]] Result<HttpResponse> post_form(std::string url, const HttpFields& fields, HttpFields headers = {});
 
  private:
   struct State;
   explicit HttpClient(std::unique_ptr<State> state);
-  [[nodiscard]] Result<HttpResponse> perform(const HttpRequest& request, const HttpSink* sink);
+  [[nodiscard]] Result<HttpResponse> perform(const HttpRequest& request, const HttpSink* sink,
+                                             std::optional<std::chrono::milliseconds> limit = {});
   std::unique_ptr<State> state_;
 };
 

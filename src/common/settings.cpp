@@ -37,6 +37,7 @@ const std::map<std::string, TextMember, std::less<>>& text_members() {
       {"oauth_client_id", &Settings::oauth_client_id},
       {"client_server_address", &Settings::client_server_address},
       {"client_proxy_api_url", &Settings::client_proxy_api_url},
+      {"xbox_website", &Settings::xbox_website},
   };
   return members;
 }
@@ -47,7 +48,8 @@ std::shared_ptr<const Settings> load_settings_in_force() {
   if (const char* file = std::getenv("ORVANE_SETTINGS"); file != nullptr && *file != '\0') {
     auto text = read_file(file);
     Expected<Settings, std::string> overridden =
-        text ? apply_settings_overrides(settings, *text) : Expected<Settings, std::string>(Unexpected(text.error().display()));
+        text ? apply_settings_overrides(settings, *text)
+             : Expected<Settings, std::string>(Unexpected(text.error().display()));
     if (!overridden) {
       std::fprintf(stderr, "réglages de test illisibles (%s) : %s\n", file, overridden.error().c_str());
       std::exit(101);
@@ -94,6 +96,7 @@ Settings built_in_settings() {
   s.oauth_client_id = "064744e4-b795-4920-bc6b-3af273bb7aad";
   s.client_server_address = "play.orvane-valtrek.fr";
   s.client_proxy_api_url = "https://proxy.orvane-valtrek.fr";
+  s.xbox_website = "xbox.com";
   return s;
 }
 
