@@ -8,7 +8,6 @@
 
 #include "common/digest.hpp"
 #include "common/hex.hpp"
-
 #include "fakes/fixed_clock.hpp"
 
 namespace orvane::common {
