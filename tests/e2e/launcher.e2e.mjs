@@ -5,51 +5,14 @@
 //   node --test tests/e2e/launcher.e2e.mjs   with ORVANE_LAUNCHER=<test build binary>
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
+import { invokeIn, isolatedEnv, removeSandbox } from './sandbox.mjs';
 import { Driver, until } from './webdriver.mjs';
 
 const launcher = process.env.ORVANE_LAUNCHER;
 assert.ok(launcher, 'ORVANE_LAUNCHER names the launcher of the test build');
-
-// Best effort: tests/e2e/run removes its whole scratch folder at the end anyway.
-function removeSandbox(root) {
-  try {
-    rmSync(root, { recursive: true, force: true, maxRetries: 3, retryDelay: 100 });
-  } catch {
-    // A web process still writing its cache; left to the scratch folder's removal.
-  }
-}
-
-function isolatedEnv() {
-  const root = mkdtempSync(path.join(tmpdir(), 'orvane-e2e-'));
-  const env = { ...process.env, HOME: path.join(root, 'home'), NO_AT_BRIDGE: '1' };
-  for (const [name, folder] of [
-    ['XDG_RUNTIME_DIR', 'run'],
-    ['XDG_CONFIG_HOME', 'config'],
-    ['XDG_DATA_HOME', 'data'],
-    ['XDG_CACHE_HOME', 'cache'],
-  ]) {
-    env[name] = path.join(root, folder);
-    mkdirSync(env[name], { recursive: true });
-  }
-  chmodSync(env.XDG_RUNTIME_DIR, 0o700);
-  mkdirSync(env.HOME, { recursive: true });
-  return { root, env };
-}
-
-// Resolves `{ok, value}` or `{ok: false, error}` from a call made in the current window.
-function invokeIn(driver, name, args) {
-  return driver.executeAsync(
-    `const done = arguments[arguments.length - 1];
-     window.__orvane.invoke(arguments[0], arguments[1]).then(
-       (value) => done({ ok: true, value }),
-       (error) => done({ ok: false, error: String(error) }));`,
-    [name, args],
-  );
-}
 
 describe('launcher window', () => {
   let driver;
