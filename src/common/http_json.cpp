@@ -5,6 +5,10 @@
 namespace orvane::common {
 
 CommandError decode_error(std::string_view detail) {
+  // The parser quotes the text around a syntax error ("; last read: '...'"), which may be
+  // part of a token: the position and the kind of fault are enough.
+  if (const auto quoted = detail.find("; last read: "); quoted != std::string_view::npos)
+    detail = detail.substr(0, quoted);
   return CommandError::network("error decoding response body: " + std::string(detail));
 }
 

@@ -12,7 +12,8 @@
 
 namespace orvane::common {
 
-// "error decoding response body: {detail}", network kind.
+// "error decoding response body: {detail}", network kind, without any text the parser quotes
+// from the body.
 [[nodiscard]] CommandError decode_error(std::string_view detail);
 
 // The body as strict JSON (a repeated member is refused).

@@ -273,6 +273,15 @@ TEST(LoginRestore, AClosedPortFailsWithTheNetworkKindAndKeepsTheToken) {
   EXPECT_EQ(world.credentials.refresh_token(), "stored");
 }
 
+TEST(LoginFinish, ABrokenTokenAnswerFailsWithoutQuotingTheBody) {
+  AccountsWorld world;
+  script_token_answers(world, {json(R"({"access_token":"secret-access","refresh_token":"secret-refr)")});
+  const auto failed = world.run("login_finish", finish_args(0, 900));
+  EXPECT_TRUE(failed.payload.starts_with("réseau: error decoding response body: ")) << failed.payload;
+  EXPECT_EQ(failed.payload.find("secret"), std::string::npos) << failed.payload;
+  EXPECT_FALSE(world.credentials.refresh_token());
+}
+
 TEST(Logout, ForgetsTokenSessionAndHubSessionEvenWhenSignedOut) {
   AccountsWorld world;
   EXPECT_EQ(world.run("logout").payload, "null");
