@@ -127,11 +127,12 @@ AccountServices system_account_services() {
                          .social_enabled = social_enabled};
 }
 
-void register_account_commands(CommandRegistry& registry, AccountServices services) {
+std::function<void()> register_account_commands(CommandRegistry& registry, AccountServices services) {
   auto accounts = std::make_shared<Accounts>(std::move(services));
   register_sign_in(registry, accounts);
   register_hub_services(registry, accounts);
   register_vanish(registry);
+  return [accounts] { accounts->cancel.cancel(); };
 }
 
 }  // namespace orvane::lib

@@ -31,7 +31,8 @@ struct AccountServices {
 
 // Registers login_begin, login_finish, login_restore, login_cancel, logout, friends,
 // player_skin, shop_catalog, shop_grades, shop_buy, vanish_choice, set_vanish and
-// launcher_feed. The sign-in's cancel switch is shared by the commands registered here.
-void register_account_commands(CommandRegistry& registry, AccountServices services);
+// launcher_feed. The sign-in's cancel switch is shared by the commands registered here;
+// the returned function sets it, as `login_cancel` does (for the exit of the process).
+[[nodiscard]] std::function<void()> register_account_commands(CommandRegistry& registry, AccountServices services);
 
 }  // namespace orvane::lib

@@ -8,7 +8,7 @@ namespace orvane::testing {
 
 AccountsWorld::AccountsWorld() {
   accounts.use_in_settings();
-  lib::register_account_commands(fake.app.commands, services());
+  stop_sign_in = lib::register_account_commands(fake.app.commands, services());
 }
 
 lib::AccountServices AccountsWorld::services() {

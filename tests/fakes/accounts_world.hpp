@@ -2,6 +2,7 @@
 // The launcher's account commands registered against the fake account world: fake time,
 // credentials in memory, and an application whose tasks run when the test says so.
 
+#include <functional>
 #include <string>
 
 #include "fakes/fake_accounts.hpp"
@@ -30,6 +31,8 @@ class AccountsWorld {
   MemoryCredentials credentials;
   bool social_on = true;
   FakeApp fake;
+  // What the process's exit calls.
+  std::function<void()> stop_sign_in;
 };
 
 }  // namespace orvane::testing

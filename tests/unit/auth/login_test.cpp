@@ -151,6 +151,14 @@ TEST(LoginFinish, ACancelEndsTheWaitWithinOneSliceAndNoPollFollows) {
   EXPECT_TRUE(world.run("login_finish", finish_args(0, 900)).ok);
 }
 
+TEST(LoginFinish, TheProcessExitStopsAWaitingSignIn) {
+  AccountsWorld world;
+  world.time.on_wait = [&] { world.stop_sign_in(); };
+  EXPECT_EQ(world.run("login_finish", finish_args(600, 900)).payload, "connexion annulée");
+  EXPECT_EQ(world.time.waits().size(), 1u);
+  EXPECT_EQ(world.count(token_path), 0u);
+}
+
 TEST(LoginFinish, HugeIntervalAndExpiryDoNotWrapIntoAPollWithoutPause) {
   AccountsWorld world;
   script_token_answers(world, {granted});
