@@ -213,8 +213,7 @@ Result<HttpResponse> HttpClient::perform(const HttpRequest& request, const HttpS
       return fail(CommandError::network("out of memory for the request headers"));
   }
   // No "Expect: 100-continue" round trip before a body.
-  if (request.body && !add_header("Expect:"))
-    return fail(CommandError::network("out of memory for the request headers"));
+  if (request.body && !add_header("Expect:")) return fail(CommandError::network("out of memory for the request headers"));
 
   Transfer transfer;
   transfer.curl = curl;
@@ -271,20 +270,14 @@ Result<HttpResponse> HttpClient::get(std::string url, HttpFields headers) {
 
 Result<HttpResponse> HttpClient::post_json(std::string url, std::string json, HttpFields headers) {
   headers.emplace_back("Content-Type", "application/json");
-  return send({.method = "POST",
-               .url = std::move(url),
-               .headers = std::move(headers),
-               .body = std::move(json),
+  return send({.method = "POST", .url = std::move(url), .headers = std::move(headers), .body = std::move(json),
                .range_from = {}});
 }
 
 Result<HttpResponse> HttpClient::post_form(std::string url, const HttpFields& fields, HttpFields headers) {
   headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
-  return send({.method = "POST",
-               .url = std::move(url),
-               .headers = std::move(headers),
-               .body = encode_form(fields),
-               .range_from = {}});
+  return send({.method = "POST", .url = std::move(url), .headers = std::move(headers),
+               .body = encode_form(fields), .range_from = {}});
 }
 
 std::string encode_form(const HttpFields& fields) {

@@ -93,7 +93,8 @@ class HttpClient {
   // POST with Content-Type: application/json.
   [[nodiscard]] Result<HttpResponse> post_json(std::string url, std::string json, HttpFields headers = {});
   // POST with Content-Type: application/x-www-form-urlencoded, fields encoded by `encode_form`.
-  [[nodiscard]] Result<HttpResponse> post_form(std::string url, const HttpFields& fields, HttpFields headers = {});
+  [[nodiscard]] Result<HttpResponse> post_form(std::string url, const HttpFields& fields,
+                                               HttpFields headers = {});
 
  private:
   struct State;

@@ -48,8 +48,7 @@ std::shared_ptr<const Settings> load_settings_in_force() {
   if (const char* file = std::getenv("ORVANE_SETTINGS"); file != nullptr && *file != '\0') {
     auto text = read_file(file);
     Expected<Settings, std::string> overridden =
-        text ? apply_settings_overrides(settings, *text)
-             : Expected<Settings, std::string>(Unexpected(text.error().display()));
+        text ? apply_settings_overrides(settings, *text) : Expected<Settings, std::string>(Unexpected(text.error().display()));
     if (!overridden) {
       std::fprintf(stderr, "réglages de test illisibles (%s) : %s\n", file, overridden.error().c_str());
       std::exit(101);

@@ -23,13 +23,13 @@ bool GtkHost::claim_single_instance(const std::vector<std::string>& args, Second
   args_ = args;
   std::error_code error;
   const auto cwd = std::filesystem::current_path(error);
-  auto claimed =
-      SingleInstance::claim(HandOver{args, error ? std::string() : cwd.string()}, [on_second](HandOver hand_over) {
-        // Called on the guard's thread: the core hears of it on the main thread.
-        post_to_main([on_second, hand_over = std::move(hand_over)]() mutable {
-          on_second(std::move(hand_over.args), std::move(hand_over.cwd));
-        });
-      });
+  auto claimed = SingleInstance::claim(HandOver{args, error ? std::string() : cwd.string()},
+                                       [on_second](HandOver hand_over) {
+                                         // Called on the guard's thread: the core hears of it on the main thread.
+                                         post_to_main([on_second, hand_over = std::move(hand_over)]() mutable {
+                                           on_second(std::move(hand_over.args), std::move(hand_over.cwd));
+                                         });
+                                       });
   if (!claimed) return false;
   single_instance_ = std::move(*claimed);
   return true;
@@ -90,8 +90,7 @@ void GtkHost::restart() {
   for (std::size_t i = 1; i < args_.size(); ++i) argv.push_back(const_cast<gchar*>(args_[i].c_str()));
   argv.push_back(nullptr);
   Error failure;
-  if (g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, failure.out()) ==
-      FALSE) {
+  if (g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, failure.out()) == FALSE) {
     std::fprintf(stderr, "redémarrage impossible : %s\n", failure.message().c_str());
   }
   quit(0);
@@ -164,8 +163,9 @@ void GtkHost::window_destroyed(WebWindow& window) {
 }
 
 void GtkHost::emit_event(std::string_view event, std::string payload_json) {
-  post_to_main(
-      [this, event = std::string(event), payload = std::move(payload_json)] { deliver_to_listeners(event, payload); });
+  post_to_main([this, event = std::string(event), payload = std::move(payload_json)] {
+    deliver_to_listeners(event, payload);
+  });
 }
 
 void GtkHost::deliver_to_listeners(const std::string& event, const std::string& payload_json) {
@@ -180,9 +180,10 @@ void GtkHost::deliver(WebWindow& window, const std::string& event, const std::st
   g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&arguments, "{sv}", "event", g_variant_new_string(event.c_str()));
   g_variant_builder_add(&arguments, "{sv}", "payload", g_variant_new_string(payload_json.c_str()));
-  webkit_web_view_call_async_javascript_function(
-      window.view, deliver_event_body.data(), static_cast<gssize>(deliver_event_body.size()),
-      g_variant_builder_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_call_async_javascript_function(window.view, deliver_event_body.data(),
+                                                 static_cast<gssize>(deliver_event_body.size()),
+                                                 g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr);
 }
 
 void GtkHost::page_call(WebWindow& window, PageMessage message, lib::PendingCall reply) {

@@ -51,8 +51,7 @@ void window_command(GtkHost& host, WebWindow& window, std::string_view command, 
   if (command == "is_maximized") return reply.resolve(json_bool((state & GDK_WINDOW_STATE_MAXIMIZED) != 0));
   if (command == "is_minimized") return reply.resolve(json_bool((state & GDK_WINDOW_STATE_ICONIFIED) != 0));
   if (command == "is_fullscreen") return reply.resolve(json_bool((state & GDK_WINDOW_STATE_FULLSCREEN) != 0));
-  if (command == "is_visible")
-    return reply.resolve(json_bool(gtk_widget_get_visible(GTK_WIDGET(window.window)) != FALSE));
+  if (command == "is_visible") return reply.resolve(json_bool(gtk_widget_get_visible(GTK_WIDGET(window.window)) != FALSE));
   if (command == "is_focused") return reply.resolve(json_bool(gtk_window_is_active(window.window) != FALSE));
   if (command == "is_decorated") return reply.resolve(json_bool(gtk_window_get_decorated(window.window) != FALSE));
   if (command == "is_resizable") return reply.resolve(json_bool(gtk_window_get_resizable(window.window) != FALSE));
@@ -86,8 +85,7 @@ void open_dialog(WebWindow& window, const common::Json& args, Reply reply) {
   GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
       folder ? "Choisir un dossier" : "Choisir un fichier", window.window,
       folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, "Choisir", "Annuler");
-  if (auto start = string_member(args, "defaultPath"))
-    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), start->c_str());
+  if (auto start = string_member(args, "defaultPath")) gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), start->c_str());
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
   auto* pending = new FolderDialog{adopt(chooser), std::move(reply)};
   g_signal_connect(chooser, "response", G_CALLBACK(on_dialog_response), pending);
@@ -134,8 +132,7 @@ void run_host_command(GtkHost& host, WebWindow& window, const PageMessage& messa
 
   if (family == "window") return window_command(host, window, command, std::move(reply));
   if (family == "app") return app_command(host, command, std::move(reply));
-  if (family == "dialog" && host.service_enabled(Service::dialogs))
-    return open_dialog(window, message.args, std::move(reply));
+  if (family == "dialog" && host.service_enabled(Service::dialogs)) return open_dialog(window, message.args, std::move(reply));
   if (family == "opener" && host.service_enabled(Service::opener)) {
     if (command == "open_url") return open_url(host, message.args, std::move(reply));
     return reply.reject("commande hôte non disponible : " + message.name);

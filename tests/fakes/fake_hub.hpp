@@ -66,7 +66,8 @@ class FakeHub {
   void set_versions_body(std::string body);
 
   // Serves `content` at "/files/{path}" and returns its manifest entry.
-  [[nodiscard]] FakePackFile host_file(const std::string& path, std::string_view content, std::string category = "mod");
+  [[nodiscard]] FakePackFile host_file(const std::string& path, std::string_view content,
+                                       std::string category = "mod");
 
 #ifdef ORVANE_TEST_HOOKS
   // Points the settings in force at this hub: `hub`, `ca_file` (the shared test CA) and

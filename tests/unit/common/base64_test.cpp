@@ -9,14 +9,8 @@ namespace {
 
 TEST(Base64, EncodesAndDecodesTheStandardVectors) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", ""},
-      {"f", "Zg=="},
-      {"fo", "Zm8="},
-      {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="},
-      {"fooba", "Zm9vYmE="},
-      {"foobar", "Zm9vYmFy"},
-      {"\xfb\xff\xbf", "+/+/"},
+      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xfb\xff\xbf", "+/+/"},
   };
   for (const auto& [bytes, text] : cases) {
     EXPECT_EQ(base64_encode(std::string_view(bytes)), text) << bytes;
@@ -35,19 +29,20 @@ TEST(Base64, EveryByteValueAndLengthRoundTrips) {
 
 TEST(Base64, StrictDecodingRefusesEveryOtherForm) {
   const char* refused[] = {
-      "QQ",    // padding left out
-      "QQ=",   // length not a multiple of four
-      "QR==",  // unused bits of the last symbol set
-      "QUJ=",  // the same with one '='
-      "Q===",  // three '='
+      "QQ",        // padding left out
+      "QQ=",       // length not a multiple of four
+      "QR==",      // unused bits of the last symbol set
+      "QUJ=",      // the same with one '='
+      "Q===",      // three '='
       "====",
-      "QQ=A",  // '=' before the end
+      "QQ=A",      // '=' before the end
       "Q=Q=",
       "QQ==QUJD",  // padding inside the text
       "QQ== ",     // white space
-      " QQ==",    "QU\nJD",
-      "-_8=",     // URL-safe alphabet
-      "QUJ\xc3",  // not ASCII
+      " QQ==",
+      "QU\nJD",
+      "-_8=",      // URL-safe alphabet
+      "QUJ\xc3",   // not ASCII
       "QU.D",
   };
   for (const char* text : refused) EXPECT_EQ(base64_decode_strict(text), std::nullopt) << text;

@@ -197,7 +197,8 @@ TEST(SigningKey, Base64FormsAndEnvelope) {
   const std::string payload = "{\"a\":\"x\\\"y\"}\n";
   const std::string signature_text = signer.signature_base64(payload);
   EXPECT_EQ(base64_decode_strict(signature_text), std::optional<std::string>(signer.sign(payload)));
-  EXPECT_EQ(signer.envelope(payload), R"({"payload":"{\"a\":\"x\\\"y\"}\n","signature":")" + signature_text + "\"}");
+  EXPECT_EQ(signer.envelope(payload),
+            R"({"payload":"{\"a\":\"x\\\"y\"}\n","signature":")" + signature_text + "\"}");
 
   const auto envelope = parse_strict(signer.envelope(payload));
   ASSERT_TRUE(envelope);

@@ -51,8 +51,7 @@ using HttpDownload = HttpFixture;
 using HttpSecrets = HttpFixture;
 
 TEST_F(HttpRequests, SendTheUserAgentHeadersAndBodiesWithTheirContentTypes) {
-  server.on("POST", "/echo",
-            [](const FakeRequest& r) { return FakeResponse{.status = 200, .body = r.body, .headers = {}}; });
+  server.on("POST", "/echo", [](const FakeRequest& r) { return FakeResponse{.status = 200, .body = r.body, .headers = {}}; });
   server.serve("/get", 200, "got");
   auto http = client();
   const HttpFields form = {{"user name", "a b&c=d"}, {"mot", "été/ü?+%"}, {"empty", ""}};
@@ -65,22 +64,11 @@ TEST_F(HttpRequests, SendTheUserAgentHeadersAndBodiesWithTheirContentTypes) {
     std::string body;
   };
   const Case cases[] = {
-      {"get",
-       [&] {
-         return http.get(server.url("/get"), {{"X-Trace", "t-1"}});
-       },
-       "GET", "", ""},
-      {"json",
-       [&] {
-         return http.post_json(server.url("/echo"), R"({"a":1})", {{"X-Trace", "t-1"}});
-       },
-       "POST", "application/json", R"({"a":1})"},
-      {"form",
-       [&] {
-         return http.post_form(server.url("/echo"), form, {{"X-Trace", "t-1"}});
-       },
-       "POST", "application/x-www-form-urlencoded",
-       "user%20name=a%20b%26c%3Dd&mot=%C3%A9t%C3%A9%2F%C3%BC%3F%2B%25&empty="},
+      {"get", [&] { return http.get(server.url("/get"), {{"X-Trace", "t-1"}}); }, "GET", "", ""},
+      {"json", [&] { return http.post_json(server.url("/echo"), R"({"a":1})", {{"X-Trace", "t-1"}}); }, "POST",
+       "application/json", R"({"a":1})"},
+      {"form", [&] { return http.post_form(server.url("/echo"), form, {{"X-Trace", "t-1"}}); }, "POST",
+       "application/x-www-form-urlencoded", "user%20name=a%20b%26c%3Dd&mot=%C3%A9t%C3%A9%2F%C3%BC%3F%2B%25&empty="},
   };
   for (const Case& c : cases) {
     const std::size_t before = server.requests().size();
@@ -112,8 +100,7 @@ TEST_F(HttpRequests, AnyStatusIsAResponseCarryingBodyAndLowercasedHeaders) {
     return FakeResponse{.status = 418, .body = "short and stout", .headers = {{"X-Brew", "  earl grey "}}};
   });
   auto http = client();
-  for (const auto& [path, status, body] :
-       {std::tuple{"/teapot", 418L, "short and stout"}, {"/nowhere", 404L, "no such path"}}) {
+  for (const auto& [path, status, body] : {std::tuple{"/teapot", 418L, "short and stout"}, {"/nowhere", 404L, "no such path"}}) {
     auto response = http.get(server.url(path));
     ASSERT_TRUE(response) << path << ": " << response.error().display();
     EXPECT_EQ(response->status, status);
@@ -162,8 +149,8 @@ TEST(HttpStatus, OnlyStatuses400To599AreErrorsNamingCodeReasonAndUrlWithoutQuery
       {600, nullptr},
   };
   for (const Case& c : cases) {
-    HttpResponse response{
-        .status = c.status, .body = "secret body", .final_url = "https://me:pw@h.test/p?token=SECRET#f", .headers = {}};
+    HttpResponse response{.status = c.status, .body = "secret body", .final_url = "https://me:pw@h.test/p?token=SECRET#f",
+                          .headers = {}};
     auto checked = error_for_status(response);
     if (c.error == nullptr) {
       ASSERT_TRUE(checked) << c.status;
@@ -189,22 +176,14 @@ TEST(HttpStatus, UrlForDisplayDropsUserInfoQueryAndFragment) {
 
 TEST(HttpReasonPhrase, KnownCodesAndUnknownOnes) {
   const std::pair<long, const char*> cases[] = {
-      {100, "Continue"},
-      {200, "OK"},
-      {206, "Partial Content"},
-      {308, "Permanent Redirect"},
-      {404, "Not Found"},
-      {416, "Range Not Satisfiable"},
-      {418, "I'm a teapot"},
-      {429, "Too Many Requests"},
-      {451, "Unavailable For Legal Reasons"},
-      {503, "Service Unavailable"},
-      {511, "Network Authentication Required"},
-      {0, "<unknown status code>"},
-      {-404, "<unknown status code>"},
-      {306, "<unknown status code>"},
-      {299, "<unknown status code>"},
-      {512, "<unknown status code>"},
+      {100, "Continue"},       {200, "OK"},
+      {206, "Partial Content"}, {308, "Permanent Redirect"},
+      {404, "Not Found"},      {416, "Range Not Satisfiable"},
+      {418, "I'm a teapot"},   {429, "Too Many Requests"},
+      {451, "Unavailable For Legal Reasons"}, {503, "Service Unavailable"},
+      {511, "Network Authentication Required"}, {0, "<unknown status code>"},
+      {-404, "<unknown status code>"}, {306, "<unknown status code>"},
+      {299, "<unknown status code>"}, {512, "<unknown status code>"},
       {1000, "<unknown status code>"},
   };
   for (const auto& [code, phrase] : cases) EXPECT_EQ(reason_phrase(code), phrase) << code;
@@ -324,21 +303,19 @@ TEST_F(HttpSecrets, NeverAppearInErrorTexts) {
     bool check_status;
   };
   const Case cases[] = {
-      {"status", server.url("/missing" + query), true},          {"timeout", server.url("/slow" + query), false},
-      {"refused", "https://127.0.0.1:1/x" + query, false},       {"untrusted", untrusted.url("/x" + query), false},
+      {"status", server.url("/missing" + query), true},
+      {"timeout", server.url("/slow" + query), false},
+      {"refused", "https://127.0.0.1:1/x" + query, false},
+      {"untrusted", untrusted.url("/x" + query), false},
       {"user info", "https://user:SECRET@127.0.0.1:1/x", false},
   };
   auto http = client(limits(std::chrono::seconds(1), std::nullopt));
   for (const Case& c : cases) {
-    auto response = http.send({.method = "POST",
-                               .url = c.url,
-                               .headers = {{"Authorization", "Bearer SECRET"}},
-                               .body = "password=SECRET",
-                               .range_from = {}});
+    auto response = http.send({.method = "POST", .url = c.url, .headers = {{"Authorization", "Bearer SECRET"}},
+                               .body = "password=SECRET", .range_from = {}});
     if (c.check_status) response = error_for_status(std::move(response));
     ASSERT_FALSE(response) << c.name;
-    EXPECT_EQ(response.error().display().find("SECRET"), std::string::npos)
-        << c.name << ": " << response.error().display();
+    EXPECT_EQ(response.error().display().find("SECRET"), std::string::npos) << c.name << ": " << response.error().display();
   }
 }
 
@@ -346,8 +323,7 @@ TEST_F(HttpDownload, TheSinkReceivesTheBodyFromTheResumeOffset) {
   std::string file(5000, '\0');
   for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>('a' + i % 26);
   server.serve("/file", 200, file, "application/octet-stream");
-  server.on("GET", "/ignores-range",
-            [&](const FakeRequest&) { return FakeResponse{.status = 200, .body = file, .headers = {}}; });
+  server.on("GET", "/ignores-range", [&](const FakeRequest&) { return FakeResponse{.status = 200, .body = file, .headers = {}}; });
   server.on("GET", "/wrong-offset", [&](const FakeRequest&) {
     return FakeResponse{.status = 206, .body = file, .headers = {{"Content-Range", "bytes 0-4999/5000"}}};
   });
@@ -371,12 +347,11 @@ TEST_F(HttpDownload, TheSinkReceivesTheBodyFromTheResumeOffset) {
   auto http = client(limits(std::nullopt, std::chrono::seconds(5)));
   for (const Case& c : cases) {
     std::string received;
-    auto response = http.send_to(
-        {.method = "GET", .url = server.url(c.path), .headers = {}, .body = {}, .range_from = c.range_from},
-        [&](std::span<const std::uint8_t> bytes) {
-          received.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-          return true;
-        });
+    auto response = http.send_to({.method = "GET", .url = server.url(c.path), .headers = {}, .body = {}, .range_from = c.range_from},
+                                 [&](std::span<const std::uint8_t> bytes) {
+                                   received.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+                                   return true;
+                                 });
     const std::string name = std::string(c.path) + " from " + std::to_string(c.range_from.value_or(0));
     EXPECT_EQ(received, c.to_sink) << name;
     if (c.status == 0) {
@@ -395,9 +370,8 @@ TEST_F(HttpDownload, ASinkThatRefusesStopsTheTransfer) {
   server.serve("/big", 200, std::string(1 << 20, 'x'));
   auto http = client();
   std::size_t calls = 0;
-  auto response =
-      http.send_to({.method = "GET", .url = server.url("/big"), .headers = {}, .body = {}, .range_from = {}},
-                   [&](std::span<const std::uint8_t>) { return ++calls < 2; });
+  auto response = http.send_to({.method = "GET", .url = server.url("/big"), .headers = {}, .body = {}, .range_from = {}},
+                               [&](std::span<const std::uint8_t>) { return ++calls < 2; });
   ASSERT_FALSE(response);
   EXPECT_EQ(calls, 2U);
   EXPECT_EQ(response.error().kind(), CommandError::Kind::network);

@@ -8,6 +8,7 @@
 
 #include "common/digest.hpp"
 #include "common/hex.hpp"
+
 #include "fakes/fixed_clock.hpp"
 
 namespace orvane::common {

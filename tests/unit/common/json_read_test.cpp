@@ -13,9 +13,13 @@ TEST(StrictJson, RepeatedMemberMakesTheDocumentInvalid) {
     bool valid;
   };
   const Case cases[] = {
-      {R"({"a":1,"b":2})", true},     {R"({"a":1,"a":1})", false}, {R"({"x":{"a":1,"a":2}})", false},
+      {R"({"a":1,"b":2})", true},
+      {R"({"a":1,"a":1})", false},
+      {R"({"x":{"a":1,"a":2}})", false},
       {R"([{"a":1},{"a":2}])", true},  // the same name in two objects is fine
-      {R"({"a":{"a":1}})", true},     {R"({"a":1} x)", false},     {R"({"a":"\ud800"})", false},
+      {R"({"a":{"a":1}})", true},
+      {R"({"a":1} x)", false},
+      {R"({"a":"\ud800"})", false},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_strict(c.text).has_value(), c.valid) << c.text;
   EXPECT_EQ(parse_strict(R"({"a":1,"a":1})").error(), "duplicate field `a`");
@@ -54,21 +58,14 @@ TEST(StrictJson, IntegersAreReadInRangeAndKind) {
       {"18446744073709551615", [](const Json& v) { (void)read_u64(v); }, nullptr},
       {"18446744073709551616", [](const Json& v) { (void)read_u64(v); },
        "invalid type: floating point `1.8446744073709552e+19`, expected an unsigned 64-bit integer"},
-      {"-1", [](const Json& v) { (void)read_u64(v); },
-       "invalid value: integer `-1`, expected an unsigned 64-bit integer"},
-      {"1.0", [](const Json& v) { (void)read_u64(v); },
-       "invalid type: floating point `1.0`, expected an unsigned 64-bit integer"},
-      {"1e3", [](const Json& v) { (void)read_u64(v); },
-       "invalid type: floating point `1000.0`, expected an unsigned 64-bit integer"},
-      {"\"7\"", [](const Json& v) { (void)read_u64(v); },
-       "invalid type: string \"7\", expected an unsigned 64-bit integer"},
-      {"4294967296", [](const Json& v) { (void)read_u32(v); },
-       "invalid value: integer `4294967296`, expected an unsigned 32-bit integer"},
+      {"-1", [](const Json& v) { (void)read_u64(v); }, "invalid value: integer `-1`, expected an unsigned 64-bit integer"},
+      {"1.0", [](const Json& v) { (void)read_u64(v); }, "invalid type: floating point `1.0`, expected an unsigned 64-bit integer"},
+      {"1e3", [](const Json& v) { (void)read_u64(v); }, "invalid type: floating point `1000.0`, expected an unsigned 64-bit integer"},
+      {"\"7\"", [](const Json& v) { (void)read_u64(v); }, "invalid type: string \"7\", expected an unsigned 64-bit integer"},
+      {"4294967296", [](const Json& v) { (void)read_u32(v); }, "invalid value: integer `4294967296`, expected an unsigned 32-bit integer"},
       {"-2147483648", [](const Json& v) { (void)read_i32(v); }, nullptr},
-      {"2147483648", [](const Json& v) { (void)read_i32(v); },
-       "invalid value: integer `2147483648`, expected a signed 32-bit integer"},
-      {"65536", [](const Json& v) { (void)read_u16(v); },
-       "invalid value: integer `65536`, expected an unsigned 16-bit integer"},
+      {"2147483648", [](const Json& v) { (void)read_i32(v); }, "invalid value: integer `2147483648`, expected a signed 32-bit integer"},
+      {"65536", [](const Json& v) { (void)read_u16(v); }, "invalid value: integer `65536`, expected an unsigned 16-bit integer"},
       {"1", [](const Json& v) { (void)read_bool(v); }, "invalid type: integer `1`, expected a boolean"},
       {"null", [](const Json& v) { (void)read_string(v); }, "invalid type: null, expected a string"},
   };
@@ -100,9 +97,7 @@ Doc read_doc(const Json& v) {
 }
 
 TEST(StrictJson, AbsentNullAndDefaultAreToldApart) {
-  auto read = [](const char* text) {
-    return read_document(text, [](const Json& v) { return read_list(v, read_doc); });
-  };
+  auto read = [](const char* text) { return read_document(text, [](const Json& v) { return read_list(v, read_doc); }); };
 
   auto ok = read(R"([{"id":"a"},{"id":"b","note":null,"flag":false,"extra":1},{"id":"c","note":"n"}])");
   ASSERT_TRUE(ok) << ok.error();
@@ -123,12 +118,8 @@ TEST(JsonWriting, FormsAreExact) {
   record["alpha"] = OrderedJson::array();
   record["mid"] = {{"b", nullptr}, {"a", "é"}};
   EXPECT_EQ(write_compact(record), R"({"zeta":1,"alpha":[],"mid":{"b":null,"a":"é"}})");
-  EXPECT_EQ(write_pretty(record),
-            "{\n  \"zeta\": 1,\n  \"alpha\": [],\n  \"mid\": {\n    \"b\": null,\n    \"a\": \"é\"\n  }\n}");
-  EXPECT_EQ(utf8_lossy("a\xff"
-                       "b"),
-            "a\xEF\xBF\xBD"
-            "b");
+  EXPECT_EQ(write_pretty(record), "{\n  \"zeta\": 1,\n  \"alpha\": [],\n  \"mid\": {\n    \"b\": null,\n    \"a\": \"é\"\n  }\n}");
+  EXPECT_EQ(utf8_lossy("a\xff" "b"), "a\xEF\xBF\xBD" "b");
 }
 
 }  // namespace

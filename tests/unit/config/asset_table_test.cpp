@@ -56,13 +56,13 @@ TEST_F(AssetLookup, FindsExactKeysThenFallsBackToTheDocument) {
       {"/", "/index.html"},
       {"", "/index.html"},
       {"/index.html", "/index.html"},
-      {"/index", "/index.html"},           // + ".html"
-      {"/guide", "/guide/index.html"},     // + "/index.html"
-      {"/guide/", "/guide/index.html"},    // one trailing "/" removed
-      {"/settings", "/index.html"},        // last fallback
-      {"/favicon", "/index.html"},         // no /favicon.html
-      {"/FAVICON.SVG", "/index.html"},     // keys are case-sensitive
-      {"/%66avicon.svg", "/favicon.svg"},  // percent-decoded
+      {"/index", "/index.html"},                // + ".html"
+      {"/guide", "/guide/index.html"},          // + "/index.html"
+      {"/guide/", "/guide/index.html"},         // one trailing "/" removed
+      {"/settings", "/index.html"},             // last fallback
+      {"/favicon", "/index.html"},              // no /favicon.html
+      {"/FAVICON.SVG", "/index.html"},          // keys are case-sensitive
+      {"/%66avicon.svg", "/favicon.svg"},       // percent-decoded
       {"/bad%zzpath", "/index.html"},
   };
   for (const auto& c : cases) EXPECT_EQ(served_path(c.request), c.served) << c.request;

@@ -31,8 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
         GrantCase{"chat", "plugin:updater|check", false}, GrantCase{"chat", "plugin:window|is_visible", false},
         // `main`: the granted sets, nothing beyond them.
         GrantCase{"main", "plugin:window|is_maximized", true}, GrantCase{"main", "plugin:dialog|open", true},
-        GrantCase{"main", "plugin:process|restart", true},
-        GrantCase{"main", "plugin:updater|download_and_install", true},
+        GrantCase{"main", "plugin:process|restart", true}, GrantCase{"main", "plugin:updater|download_and_install", true},
         GrantCase{"main", "plugin:window|set_always_on_top", false}, GrantCase{"main", "plugin:window|hide", false},
         GrantCase{"main", "plugin:window|set_size", false}, GrantCase{"main", "plugin:dialog|message", false},
         GrantCase{"main", "plugin:notification|notify", false},

@@ -1,6 +1,7 @@
 #include "host/single_instance.hpp"
 
 #include <gtest/gtest.h>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -23,10 +24,8 @@ class SingleInstanceTest : public ::testing::Test {
     ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
   }
   ~SingleInstanceTest() override {
-    if (saved_)
-      ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
-    else
-      ::unsetenv("XDG_RUNTIME_DIR");
+    if (saved_) ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+    else ::unsetenv("XDG_RUNTIME_DIR");
   }
 
   SingleInstance::Receiver recorder() {

@@ -30,10 +30,9 @@ TEST(SafeJoin, KeepsPlainRelativePathsUnderTheRoot) {
 TEST(SafeJoin, RefusesWhatCouldLeaveTheFolderOrIsNotAPlainPath) {
   const std::string with_nul("mods/a\0.jar", 11);
   const std::string refused[] = {
-      "C:x",          "C:/x",     "/x",      "\\x",          "./x",
-      "../x",         "a/../b",   "mods/..", "mods/a:b.jar", "\\\\server\\share\\x",
-      "\\\\?\\C:\\x", "//./pipe", ".",       with_nul,       "mods/a\n.jar",
-      "mods/\x7f",
+      "C:x",        "C:/x",           "/x",      "\\x",           "./x",       "../x",     "a/../b",
+      "mods/..",    "mods/a:b.jar",   "\\\\server\\share\\x",   "\\\\?\\C:\\x", "//./pipe", ".",
+      with_nul,     "mods/a\n.jar",   "mods/\x7f",
   };
   for (const auto& relative : refused) EXPECT_FALSE(safe_join("/games/pack", relative)) << relative;
 }

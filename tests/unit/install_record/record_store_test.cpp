@@ -27,7 +27,9 @@ std::vector<std::string> names_in(const std::filesystem::path& folder) {
   return names;
 }
 
-OptionalInfo info_of(const char* json) { return read_optional_info(common::Json::parse(json)); }
+OptionalInfo info_of(const char* json) {
+  return read_optional_info(common::Json::parse(json));
+}
 
 InstallRecord full_record() {
   InstallRecord record = new_install_record("/home/joueur/Jeux/Orvane \"été\"\\x");
@@ -38,8 +40,7 @@ InstallRecord full_record() {
                   {"config/x.toml", {.sha256 = "cc", .category = FileCategory::config}}};
   record.owned_dirs = {"versions", "natives"};
   record.launch = LaunchInfo{.version_id = "neoforge-21.1.77", .java = "runtime/java-runtime-delta/bin/java"};
-  record.optional = {
-      {.path = "mods/b.jar", .info = info_of(R"({"id":"b","fr":{"name":"B","description":"d"},"en":{}})")}};
+  record.optional = {{.path = "mods/b.jar", .info = info_of(R"({"id":"b","fr":{"name":"B","description":"d"},"en":{}})")}};
   record.disabled = {"mods/b.jar"};
   return record;
 }
@@ -178,8 +179,7 @@ TEST(InstallRecordFile, NormalisesWhatItReadsAtTheNextSave) {
 TEST(InstallRecordFile, MissingFileOrFolderIsNoInstallation) {
   TempDir dir;
   write(dir / "plain-file", "x");
-  for (const auto& path :
-       {dir / "install.json", dir / "absent" / "install.json", dir / "plain-file" / "install.json"}) {
+  for (const auto& path : {dir / "install.json", dir / "absent" / "install.json", dir / "plain-file" / "install.json"}) {
     const auto loaded = load_install_record(path);
     ASSERT_TRUE(loaded) << path;
     EXPECT_FALSE(*loaded) << path;

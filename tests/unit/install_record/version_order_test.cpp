@@ -38,9 +38,9 @@ TEST(VersionOrder, ComparesNumberByNumber) {
     bool less;
   };
   const Case cases[] = {
-      {"1.9", "1.10", true},          {"1.2", "1.2.0", true},         {"1.2.0-beta", "1.2.1", true},
+      {"1.9", "1.10", true},          {"1.2", "1.2.0", true},       {"1.2.0-beta", "1.2.1", true},
       {"1.2.0", "1.2.0-beta", false}, {"1.2.0-beta", "1.2.0", false}, {"2.0", "1.99", false},
-      {"1.10.0", "1.10.0", false},    {"1.9.5", "1.10.0", true},      {"1.10.0", "1.9.5", false},
+      {"1.10.0", "1.10.0", false},    {"1.9.5", "1.10.0", true},    {"1.10.0", "1.9.5", false},
   };
   for (const auto& c : cases) EXPECT_EQ(version_less_than(c.a, c.b), c.less) << c.a << " < " << c.b;
 }

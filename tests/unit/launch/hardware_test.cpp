@@ -43,9 +43,8 @@ TEST(HardwareTier, DecidedOnBytesAndLogicalProcessors) {
 TEST(HardwareProfile, WrittenInOrderWithRoundedDownMegabytesAndTrimmedBrand) {
   const FixedSystemInfo machine(platform::MemoryStatus{17'089'691'647, 3 * gib + 5},
                                 std::vector<platform::Processor>(8, {"  Orvane CPU 9000 \t"}));
-  EXPECT_EQ(
-      common::write_compact(to_json(probe_hardware(machine))),
-      R"({"total_ram_mb":16297,"available_ram_mb":3072,"cpu_cores":8,"cpu_brand":"Orvane CPU 9000","tier":"medium"})");
+  EXPECT_EQ(common::write_compact(to_json(probe_hardware(machine))),
+            R"({"total_ram_mb":16297,"available_ram_mb":3072,"cpu_cores":8,"cpu_brand":"Orvane CPU 9000","tier":"medium"})");
 
   const FixedSystemInfo broken(std::nullopt, {});
   EXPECT_EQ(common::write_compact(to_json(probe_hardware(broken))),

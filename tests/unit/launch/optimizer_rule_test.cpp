@@ -46,16 +46,14 @@ TEST(OptimizerRule, RefusesWhatDoesNotRead) {
       R"(["r","x","low",["disable_mod","m","n"]])",
       R"(7)",
   };
-  for (const char* text : refused)
-    EXPECT_THROW((void)read_optimizer_rule(*common::parse_strict(text)), common::JsonReadError) << text;
+  for (const char* text : refused) EXPECT_THROW((void)read_optimizer_rule(*common::parse_strict(text)), common::JsonReadError) << text;
 }
 
 TEST(OptimizerRule, WritesTypeFirstAndDropsUnknownMembers) {
   const auto rule = read_optimizer_rule(*common::parse_strict(
       R"({"extra":0,"action":{"value":"off","key":"k","file":"f","type":"set_option"},"applies_up_to":"low","reason":"r","id":"i"})"));
-  EXPECT_EQ(
-      common::write_compact(to_json(rule)),
-      R"({"id":"i","reason":"r","applies_up_to":"low","action":{"type":"set_option","file":"f","key":"k","value":"off"}})");
+  EXPECT_EQ(common::write_compact(to_json(rule)),
+            R"({"id":"i","reason":"r","applies_up_to":"low","action":{"type":"set_option","file":"f","key":"k","value":"off"}})");
 }
 
 }  // namespace

@@ -91,14 +91,11 @@ TEST(Arguments, ErrorsNameTheKeyTheCommandAndTheMismatch) {
       {"recommended_ram", "{}",
        "invalid args `minMb` for command `recommended_ram`: command recommended_ram missing required key minMb"},
       {"recommended_ram", R"({"minMb":-1})",
-       "invalid args `minMb` for command `recommended_ram`: invalid value: integer `-1`, expected an unsigned 64-bit "
-       "integer"},
+       "invalid args `minMb` for command `recommended_ram`: invalid value: integer `-1`, expected an unsigned 64-bit integer"},
       {"recommended_ram", R"({"minMb":4096.5})",
-       "invalid args `minMb` for command `recommended_ram`: invalid type: floating point `4096.5`, expected an "
-       "unsigned 64-bit integer"},
+       "invalid args `minMb` for command `recommended_ram`: invalid type: floating point `4096.5`, expected an unsigned 64-bit integer"},
       {"recommended_ram", R"({"minMb":"4096"})",
-       "invalid args `minMb` for command `recommended_ram`: invalid type: string \"4096\", expected an unsigned 64-bit "
-       "integer"},
+       "invalid args `minMb` for command `recommended_ram`: invalid type: string \"4096\", expected an unsigned 64-bit integer"},
       {"recommended_ram", "null",
        "invalid args `minMb` for command `recommended_ram`: command recommended_ram missing required key minMb"},
       {"set_telemetry", R"({"enabled":"yes","reset":false})",
@@ -109,8 +106,7 @@ TEST(Arguments, ErrorsNameTheKeyTheCommandAndTheMismatch) {
       {"set_telemetry", R"({"enabled":true})",
        "invalid args `reset` for command `set_telemetry`: command set_telemetry missing required key reset"},
       {"install_or_update", R"({"version":"1.0"})",
-       "invalid args `installDir` for command `install_or_update`: command install_or_update missing required key "
-       "installDir"},
+       "invalid args `installDir` for command `install_or_update`: command install_or_update missing required key installDir"},
       {"install_or_update", R"({"installDir":"/g","version":3})",
        "invalid args `version` for command `install_or_update`: invalid type: integer `3`, expected a string"},
       {"install_or_update", R"({"installDir":"/g"})", nullptr},
@@ -159,8 +155,9 @@ TEST(Dispatch, MainCommandsAnswerAtOnceAndTasksWhenTheyRun) {
 
 TEST(Dispatch, EveryCallIsAnsweredExactlyOnce) {
   FakeApp fake;
-  fake.app.commands.add("legal_status",
-                        [](const CommandContext&) -> common::Result<std::string> { throw std::runtime_error("boom"); });
+  fake.app.commands.add("legal_status", [](const CommandContext&) -> common::Result<std::string> {
+    throw std::runtime_error("boom");
+  });
   auto thrown = fake.call("legal_status", "{}");
   fake.tasks.run_all();
   ASSERT_TRUE(thrown->answered);

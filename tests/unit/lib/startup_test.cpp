@@ -1,7 +1,8 @@
 #include "lib/startup.hpp"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -69,8 +70,8 @@ TEST(CloseRequest, HidesMainOnlyWithTrayAndCloseToTray) {
     bool prevented;
   };
   const Case cases[] = {
-      {"main", true, true, true},  {"main", false, true, false},        {"main", true, false, false},
-      {"chat", true, true, false}, {"optimization", true, true, false},
+      {"main", true, true, true},     {"main", false, true, false}, {"main", true, false, false},
+      {"chat", true, true, false},    {"optimization", true, true, false},
   };
   for (const auto& c : cases) {
     testing::FakeApp fake;

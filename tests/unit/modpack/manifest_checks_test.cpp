@@ -6,12 +6,8 @@ namespace orvane::modpack {
 namespace {
 
 RemoteFile entry(std::string path, std::string url = "https://cdn.example/f") {
-  return RemoteFile{.path = std::move(path),
-                    .url = std::move(url),
-                    .size = 1,
-                    .sha256 = "aa",
-                    .category = install_record::FileCategory::mod,
-                    .optional = std::nullopt};
+  return RemoteFile{.path = std::move(path), .url = std::move(url), .size = 1, .sha256 = "aa",
+                    .category = install_record::FileCategory::mod, .optional = std::nullopt};
 }
 
 common::Status check(std::vector<RemoteFile> files) {
@@ -26,24 +22,11 @@ TEST(ManifestChecks, PathsThatCouldLeaveTheFolderAreRefused) {
     bool accepted;
   };
   const Case cases[] = {
-      {"mods/a.jar", true},
-      {"config/x/y.toml", true},
-      {"/mods/a.jar", true},
-      {"./mods/a.jar", true},
-      {"mods/a:b.jar", true},
-      {"C:/x", false},
-      {"C:x", false},
-      {"c:\\x", false},
-      {"../x", false},
-      {"mods/../x", false},
-      {"mods/..", false},
-      {"\\\\server\\x", false},
-      {"//server/share/x", false},
-      {"mods\\a.jar", false},
-      {"", false},
-      {"mods/a\tb.jar", false},
-      {std::string("a\0b", 3), false},
-      {"mods/..a.jar", true},
+      {"mods/a.jar", true},         {"config/x/y.toml", true},  {"/mods/a.jar", true},  {"./mods/a.jar", true},
+      {"mods/a:b.jar", true},       {"C:/x", false},            {"C:x", false},         {"c:\\x", false},
+      {"../x", false},              {"mods/../x", false},       {"mods/..", false},     {"\\\\server\\x", false},
+      {"//server/share/x", false},  {"mods\\a.jar", false},     {"", false},            {"mods/a\tb.jar", false},
+      {std::string("a\0b", 3), false}, {"mods/..a.jar", true},
   };
   for (const auto& c : cases) {
     const auto result = check({entry(c.path)});

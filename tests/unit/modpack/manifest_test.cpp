@@ -50,8 +50,7 @@ TEST(ManifestFormat, AcceptsAndRefusesByTheMemberRules) {
     std::string text;
     bool valid;
   };
-  const std::string rule =
-      R"({"id":"r","reason":"x","applies_up_to":"low","action":{"type":"disable_mod","mod_id":"m"}})";
+  const std::string rule = R"({"id":"r","reason":"x","applies_up_to":"low","action":{"type":"disable_mod","mod_id":"m"}})";
   const Case cases[] = {
       {"without optimizer_rules", manifest_with(""), true},
       {"optimizer_rules null", manifest_with(R"(,"optimizer_rules":null)"), false},
@@ -69,9 +68,7 @@ TEST(ManifestFormat, AcceptsAndRefusesByTheMemberRules) {
       {"memory as 4096.0", manifest_with("", "", "4096.0"), false},
       {"capital category", manifest_with("", "", "4096", "\"Mod\""), false},
       {"user_data category", manifest_with("", "", "4096", "\"user_data\""), true},
-      {"size missing",
-       R"({"version":"1","minecraft":"m","neoforge":"n","min_ram_mb":1,"files":[{"path":"p","url":"u","sha256":"s","category":"mod"}]})",
-       false},
+      {"size missing", R"({"version":"1","minecraft":"m","neoforge":"n","min_ram_mb":1,"files":[{"path":"p","url":"u","sha256":"s","category":"mod"}]})", false},
       {"repeated member", manifest_with(R"(,"version":"1.2.1")"), false},
       {"repeated file member", manifest_with("", R"(,"path":"x")"), false},
       {"trailing content", manifest_with("") + " {}", false},
@@ -98,12 +95,11 @@ TEST(VersionsList, KeepsTheHubOrderAndDefaultsNotes) {
       R"([{"version":"1.3.0","date":"2026-02-01","notes":"new","x":1},{"date":"2026-01-01","version":"1.2.0"},
           {"version":"1.3.0","date":"again"}])");
   ASSERT_TRUE(list) << list.error();
-  EXPECT_EQ(*list, (std::vector<VersionInfo>{
-                       {"1.3.0", "2026-02-01", "new"}, {"1.2.0", "2026-01-01", ""}, {"1.3.0", "again", ""}}));
-  EXPECT_EQ(
-      write_versions_list(*list),
-      R"([{"version":"1.3.0","date":"2026-02-01","notes":"new"},{"version":"1.2.0","date":"2026-01-01","notes":""},)"
-      R"({"version":"1.3.0","date":"again","notes":""}])");
+  EXPECT_EQ(*list, (std::vector<VersionInfo>{{"1.3.0", "2026-02-01", "new"}, {"1.2.0", "2026-01-01", ""},
+                                             {"1.3.0", "again", ""}}));
+  EXPECT_EQ(write_versions_list(*list),
+            R"([{"version":"1.3.0","date":"2026-02-01","notes":"new"},{"version":"1.2.0","date":"2026-01-01","notes":""},)"
+            R"({"version":"1.3.0","date":"again","notes":""}])");
 
   struct Case {
     const char* text;

@@ -56,9 +56,10 @@ TEST(SignedManifest, AcceptsOnlyTheExactPayloadSignedByTheKey) {
   };
   const Case cases[] = {
       {"signed", key.envelope(payload), key_text, nullptr},
-      {"payload escaped in the envelope", ascii_envelope(payload, common::base64_encode(signature)), key_text, nullptr},
-      {"key and signature with blanks at their ends", envelope_of(payload, common::base64_encode(signature) + "\n"),
-       "\t" + key_text, nullptr},
+      {"payload escaped in the envelope", ascii_envelope(payload, common::base64_encode(signature)), key_text,
+       nullptr},
+      {"key and signature with blanks at their ends",
+       envelope_of(payload, common::base64_encode(signature) + "\n"), "\t" + key_text, nullptr},
       {"altered payload", envelope_of(altered, common::base64_encode(signature)), key_text, refused_signature_text},
       {"another key", other.envelope(payload), key_text, refused_signature_text},
       {"S plus the group order", envelope_of(payload, common::base64_encode(with_s_plus_group_order(signature))),
