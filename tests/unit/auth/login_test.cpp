@@ -265,6 +265,22 @@ TEST(LoginRestore, ARefusedGrantDeletesTheTokenAnOutageKeepsIt) {
   }
 }
 
+TEST(LoginRestore, ASignOutDuringTheRestoreWinsWhateverMicrosoftAnswers) {
+  for (const auto& answer : {granted, json(R"({"error":"invalid_grant"})", 400)}) {
+    AccountsWorld world;
+    ASSERT_TRUE(world.credentials.write("VozudaDezuzudLauncher", "microsoft-refresh-token", "stored"));
+    world.server.on("POST", token_path, [&world, answer](const FakeRequest&) {
+      (void)world.run("logout");
+      // A new sign-in's token, which the late restore must not touch.
+      (void)world.credentials.write("VozudaDezuzudLauncher", "microsoft-refresh-token", "newer");
+      return answer;
+    });
+    EXPECT_EQ(world.run("login_restore").payload, "connexion annulée");
+    EXPECT_EQ(world.credentials.refresh_token(), "newer");
+    EXPECT_FALSE(world.fake.app.session.get());
+  }
+}
+
 TEST(LoginRestore, AClosedPortFailsWithTheNetworkKindAndKeepsTheToken) {
   AccountsWorld world;
   ASSERT_TRUE(world.credentials.write("VozudaDezuzudLauncher", "microsoft-refresh-token", "stored"));
