@@ -32,9 +32,8 @@ std::optional<std::string> read_skin_url(const Json& value) {
   const ObjectReader textures(value, "Textures");
   return textures.required("textures", [](const Json& map) {
     const ObjectReader tex_map(map, "TexMap");
-    return tex_map.optional("SKIN", [](const Json& skin) {
-      return ObjectReader(skin, "Tex").required("url", common::read_string);
-    });
+    return tex_map.optional(
+        "SKIN", [](const Json& skin) { return ObjectReader(skin, "Tex").required("url", common::read_string); });
   });
 }
 

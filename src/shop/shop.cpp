@@ -84,8 +84,7 @@ common::Status shop_buy(const UrlOpener& open, std::string_view item, auth::Sess
   if (!token) return common::fail(std::move(token).error());
 
   const std::string body = common::write_compact(common::OrderedJson{{"item", std::string(item)}});
-  auto response =
-      client->post_json(common::join_url(hub, "/v1/me/checkout"), body, common::bearer_header(*token));
+  auto response = client->post_json(common::join_url(hub, "/v1/me/checkout"), body, common::bearer_header(*token));
   if (!response) return common::fail(std::move(response).error());
   const long status = response->status;
   if (status < 200 || status > 299) {

@@ -33,8 +33,8 @@ common::OrderedJson to_json(const std::vector<Friend>& friends) {
   return list;
 }
 
-common::Result<std::vector<Friend>> fetch_friends(bool social_on, auth::SessionState& state,
-                                                  auth::SocialState& social, const HubServices& services) {
+common::Result<std::vector<Friend>> fetch_friends(bool social_on, auth::SessionState& state, auth::SocialState& social,
+                                                  const HubServices& services) {
   if (!social_on) return std::vector<Friend>();
   const auto session = state.get();
   if (!session) return std::vector<Friend>();

@@ -18,7 +18,6 @@ inline constexpr const char* hub_session_expired_text = "session expirée, rées
 // "session expirée, réessayez"; any other status 400..599 fails with the network kind;
 // every other answer is returned.
 [[nodiscard]] common::Result<common::HttpResponse> get_as_player(common::HttpClient& client, std::string url,
-                                                                 std::string_view hub_token,
-                                                                 auth::SocialState& social);
+                                                                 std::string_view hub_token, auth::SocialState& social);
 
 }  // namespace orvane::social
