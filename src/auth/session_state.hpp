@@ -3,6 +3,11 @@
 // hub session. Each state is an optional value behind its own lock. The lock is never
 // exposed: callers copy the value out (or store a whole new one), so no lock can be held
 // across a network request or while the other state's lock is taken.
+//
+// Each state also counts the times it was emptied on purpose (sign-outs, hub-session
+// clears). Work that began before such an emptying and ends after it must not bring the
+// old value back: it reads the count when it starts and stores only while the count is
+// unchanged.
 
 #include <cstdint>
 #include <mutex>
@@ -36,24 +41,50 @@ class GuardedOptional {
     std::lock_guard lock(mutex_);
     value_ = std::move(value);
   }
+  // Empties the state and counts one more emptying.
   void clear() {
     std::lock_guard lock(mutex_);
     value_.reset();
+    ++clears_;
+  }
+  // How many times `clear` ran so far.
+  [[nodiscard]] std::uint64_t clears() const {
+    std::lock_guard lock(mutex_);
+    return clears_;
+  }
+  // Stores `value` unless `clear` ran since `clears()` answered `seen`; says whether it did.
+  [[nodiscard]] bool store_unless_cleared_since(Value value, std::uint64_t seen) {
+    std::lock_guard lock(mutex_);
+    if (clears_ != seen) return false;
+    value_ = std::move(value);
+    return true;
   }
 
  private:
   mutable std::mutex mutex_;
   std::optional<Value> value_;
+  std::uint64_t clears_ = 0;
 };
 
-// The signed-in player's session; filled by sign-in, emptied by sign-out.
-class SessionState : public GuardedOptional<MinecraftSession> {};
+// The signed-in player's session; filled by sign-in, emptied by sign-out (each sign-out
+// is one `clear`).
+class SessionState : public GuardedOptional<MinecraftSession> {
+ public:
+  // Held by a sign-out for its whole work (count, stored token, session) and by a sign-in
+  // while it checks the count and writes the stored token, so that a sign-out cannot fall
+  // between the two. Never held across a network request.
+  [[nodiscard]] std::unique_lock<std::mutex> lock_account() { return std::unique_lock(account_mutex_); }
+
+ private:
+  std::mutex account_mutex_;
+};
 
 // The hub session granted to that player; filled and renewed on use, emptied on sign-out,
 // on a refused hub token, or when the social features are switched off.
 class SocialState : public GuardedOptional<HubSession> {};
 
-// Forgets the hub session; does nothing when there is none.
+// Forgets the hub session (a renewal still running will not store its result); does
+// nothing else when there is none.
 inline void clear_hub_session(SocialState& social) { social.clear(); }
 
 }  // namespace orvane::auth

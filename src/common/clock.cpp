@@ -9,9 +9,19 @@ struct SystemWallClock final : WallClock {
   [[nodiscard]] std::chrono::system_clock::time_point now() const override { return std::chrono::system_clock::now(); }
 };
 
+struct SystemSteadyClock final : SteadyClock {
+  [[nodiscard]] std::chrono::steady_clock::time_point now() const override { return std::chrono::steady_clock::now(); }
+};
+
 }  // namespace
 
 WallClock::~WallClock() = default;
+SteadyClock::~SteadyClock() = default;
+
+const SteadyClock& system_steady_clock() {
+  static const SystemSteadyClock clock;
+  return clock;
+}
 
 const WallClock& system_wall_clock() {
   static const SystemWallClock clock;

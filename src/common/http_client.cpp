@@ -182,11 +182,16 @@ HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
 
 Result<HttpResponse> HttpClient::send(const HttpRequest& request) { return perform(request, nullptr); }
 
+Result<HttpResponse> HttpClient::send_within(const HttpRequest& request, std::chrono::milliseconds limit) {
+  return perform(request, nullptr, limit);
+}
+
 Result<HttpResponse> HttpClient::send_to(const HttpRequest& request, const HttpSink& sink) {
   return perform(request, &sink);
 }
 
-Result<HttpResponse> HttpClient::perform(const HttpRequest& request, const HttpSink* sink) {
+Result<HttpResponse> HttpClient::perform(const HttpRequest& request, const HttpSink* sink,
+                                         std::optional<std::chrono::milliseconds> limit) {
   assert(state_ && "used after a move");
   State& state = *state_;
   CURL* curl = state.curl;
@@ -240,6 +245,10 @@ Result<HttpResponse> HttpClient::perform(const HttpRequest& request, const HttpS
     if (request.method != "POST") set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
   if (request.range_from) set(CURLOPT_RANGE, range.c_str());
+  if (limit) {
+    if (options.total_timeout) limit = std::min<std::chrono::milliseconds>(*limit, *options.total_timeout);
+    set(CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::chrono::milliseconds::rep>(limit->count(), 1)));
+  }
   if (set.result() != CURLE_OK) return fail(CommandError::network(curl_easy_strerror(set.result())));
 
   const CURLcode result = curl_easy_perform(curl);

@@ -77,6 +77,9 @@ class HttpClient {
 
   // Runs the request and keeps the whole body in the response.
   [[nodiscard]] Result<HttpResponse> send(const HttpRequest& request);
+  // The same within `limit` for this request alone (redirects included) when it is shorter
+  // than the client's own; running out of time is a transport failure.
+  [[nodiscard]] Result<HttpResponse> send_within(const HttpRequest& request, std::chrono::milliseconds limit);
 
   // Runs the request and hands the body of a 2xx answer to `sink` as it arrives; the body of
   // any other answer is kept in the response instead (the caller's file never receives an
@@ -96,7 +99,8 @@ class HttpClient {
  private:
   struct State;
   explicit HttpClient(std::unique_ptr<State> state);
-  [[nodiscard]] Result<HttpResponse> perform(const HttpRequest& request, const HttpSink* sink);
+  [[nodiscard]] Result<HttpResponse> perform(const HttpRequest& request, const HttpSink* sink,
+                                             std::optional<std::chrono::milliseconds> limit = {});
   std::unique_ptr<State> state_;
 };
 

@@ -37,6 +37,7 @@ const std::map<std::string, TextMember, std::less<>>& text_members() {
       {"oauth_client_id", &Settings::oauth_client_id},
       {"client_server_address", &Settings::client_server_address},
       {"client_proxy_api_url", &Settings::client_proxy_api_url},
+      {"xbox_website", &Settings::xbox_website},
   };
   return members;
 }
@@ -94,6 +95,7 @@ Settings built_in_settings() {
   s.oauth_client_id = "064744e4-b795-4920-bc6b-3af273bb7aad";
   s.client_server_address = "play.orvane-valtrek.fr";
   s.client_proxy_api_url = "https://proxy.orvane-valtrek.fr";
+  s.xbox_website = "xbox.com";
   return s;
 }
 

@@ -32,6 +32,8 @@ struct Settings {
   std::string stripe_checkout;
   std::string mod_cdn_edge;
   std::string mod_cdn_media;
+  // Domain of the Xbox website, named to the player by two sign-in refusal messages.
+  std::string xbox_website;
   // PEM file trusted besides the system's certificate store.
   std::optional<std::filesystem::path> ca_file;
   // Standard Base64 of the operator's 32-byte Ed25519 manifest key, with its line feed.

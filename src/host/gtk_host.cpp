@@ -91,6 +91,14 @@ void GtkHost::restart(lib::PendingCall reply) {
 
 void GtkHost::run_on_main(std::function<void()> work) { post_to_main(std::move(work)); }
 
+common::Expected<void, std::string> GtkHost::open_url(const std::string& url) {
+  // GIO hands the address to the registered handler directly; no shell sees it.
+  Error error;
+  if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, error.out()) == FALSE)
+    return common::Unexpected("ouverture impossible : " + error.message());
+  return {};
+}
+
 WebWindow* GtkHost::find_window(std::string_view label) const {
   const auto found = windows_.find(label);
   return found == windows_.end() ? nullptr : found->second.get();

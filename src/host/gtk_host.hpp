@@ -41,6 +41,7 @@ class GtkHost final : public DesktopHost {
   // lib::Host
   void emit_event(std::string_view event, std::string payload_json) override;
   void run_on_main(std::function<void()> work) override;
+  common::Expected<void, std::string> open_url(const std::string& url) override;
   void show_window(std::string_view label) override;
   bool hide_window(std::string_view label) override;
   [[nodiscard]] bool has_window(std::string_view label) const override;

@@ -94,14 +94,11 @@ void open_dialog(WebWindow& window, const common::Json& args, Reply reply) {
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
-void open_url(const common::Json& args, Reply reply) {
+void open_url(GtkHost& host, const common::Json& args, Reply reply) {
   const auto url = string_member(args, "url");
   if (!url) return reply.reject("argument url manquant pour plugin:opener|open_url");
   if (!config::link_in_scope(*url)) return reply.reject("adresse hors du périmètre autorisé : " + *url);
-  Error error;
-  if (g_app_info_launch_default_for_uri(url->c_str(), nullptr, error.out()) == FALSE) {
-    return reply.reject("ouverture impossible : " + error.message());
-  }
+  if (auto opened = host.open_url(*url); !opened) return reply.reject(std::move(opened).error());
   reply.resolve("null");
 }
 
@@ -136,7 +133,7 @@ void run_host_command(GtkHost& host, WebWindow& window, const PageMessage& messa
   if (family == "dialog" && host.service_enabled(Service::dialogs))
     return open_dialog(window, message.args, std::move(reply));
   if (family == "opener" && host.service_enabled(Service::opener)) {
-    if (command == "open_url") return open_url(message.args, std::move(reply));
+    if (command == "open_url") return open_url(host, message.args, std::move(reply));
     return reply.reject("commande hôte non disponible : " + message.name);
   }
   if (family == "process" && host.service_enabled(Service::process)) {

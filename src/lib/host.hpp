@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/expected.hpp"
+
 namespace orvane::lib {
 
 class Host {
@@ -17,6 +19,9 @@ class Host {
   // Runs `work` on the main thread, after the current callback returns. Safe from any
   // thread; work posted after the event loop ended is dropped.
   virtual void run_on_main(std::function<void()> work) = 0;
+  // Opens a web address with the desktop's default handler (the default browser), never
+  // through a shell. Fails with the opener's own text. Safe from any thread.
+  [[nodiscard]] virtual common::Expected<void, std::string> open_url(const std::string& url) = 0;
 
   // The calls below are made on the main thread. Each does nothing for a label that no
   // open window has.

@@ -12,6 +12,7 @@
 #include "common/stack_thread.hpp"
 #include "config/app_context.hpp"
 #include "host/desktop_host.hpp"
+#include "lib/account_commands.hpp"
 #include "lib/deep_link.hpp"
 #include "lib/legal.hpp"
 #include "lib/shell_commands.hpp"
@@ -98,10 +99,13 @@ int run(int argc, char** argv) {
   });
   register_shell_commands(app.commands);
   register_legal_commands(app.commands);
+  const auto stop_sign_in = register_account_commands(app.commands, system_account_services());
   host->on_command([&app](CommandCall call) { return dispatch_command(app, std::move(call)); });  // 13
-  host->on_exit([&app](host::ExitPhase) {
+  host->on_exit([&app, stop_sign_in](host::ExitPhase) {
     // The window records are saved here with `quitting` set once they exist.
     app.quitting = true;
+    // A sign-in waiting for the player would otherwise hold the exit until its code expires.
+    stop_sign_in();
   });
 
   const config::AppContext context = build_context();  // 14

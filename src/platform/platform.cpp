@@ -8,7 +8,9 @@ const Platform& windows_platform() {
                                     .java_windowed = "javaw.exe",
                                     .java_console = "java.exe",
                                     .classpath_separator = ';',
-                                    .sets_exec_bit = false};
+                                    .sets_exec_bit = false,
+                                    // A generic credential holds at most 2560 bytes of UTF-16.
+                                    .credential_secret_max_utf16 = 1280};
   return windows;
 }
 
@@ -18,7 +20,8 @@ const Platform& linux_platform() {
                                          .java_windowed = "java",
                                          .java_console = "java",
                                          .classpath_separator = ':',
-                                         .sets_exec_bit = true};
+                                         .sets_exec_bit = true,
+                                         .credential_secret_max_utf16 = std::nullopt};
   return linux_values;
 }
 

@@ -3,6 +3,8 @@
 // The core logic takes a `Platform` rather than testing the build target, so the Windows
 // tables run in tests on Linux too.
 
+#include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace orvane::platform {
@@ -20,6 +22,9 @@ struct Platform {
   char classpath_separator;
   // Whether files marked executable in a runtime manifest get mode 0755.
   bool sets_exec_bit;
+  // The longest secret the credential store keeps, in UTF-16 code units; none when the
+  // store sets no limit of its own.
+  std::optional<std::size_t> credential_secret_max_utf16;
 };
 
 // Architecture name of the machines the launcher runs on; library rules match it with

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,19 @@ class RecordingHost final : public lib::Host {
 
   // Main-thread work runs at once: tests are their own main thread.
   void run_on_main(std::function<void()> work) override { work(); }
+
+  // Records the address; fails with `open_failure` when one is set.
+  common::Expected<void, std::string> open_url(const std::string& url) override {
+    std::lock_guard lock(mutex_);
+    opened_.push_back(url);
+    if (open_failure) return common::Unexpected(*open_failure);
+    return {};
+  }
+  [[nodiscard]] std::vector<std::string> opened_urls() const {
+    std::lock_guard lock(mutex_);
+    return opened_;
+  }
+  std::optional<std::string> open_failure;
 
   // Window calls are recorded as "show <label>" / "hide <label>"; `open_windows` says
   // which labels exist.
@@ -58,6 +72,7 @@ class RecordingHost final : public lib::Host {
   mutable std::mutex mutex_;
   std::vector<std::pair<std::string, std::string>> events_;
   std::vector<std::string> window_calls_;
+  std::vector<std::string> opened_;
 };
 
 class QueuedTaskRunner final : public lib::TaskRunner {

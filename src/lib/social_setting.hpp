@@ -1,0 +1,16 @@
+#pragma once
+// The player's `social` choice in "desktop.json", read again at each use so that switching
+// it takes effect at the next call. The file is read by the desktop settings' rules: absent
+// members take their defaults, and content that is not one valid record (a member of the
+// wrong type or given twice) counts as all defaults, `social` off.
+
+#include <string_view>
+
+namespace orvane::lib {
+
+// `social` of the content of "desktop.json".
+[[nodiscard]] bool social_enabled_in(std::string_view desktop_json);
+// `social` of the data folder's "desktop.json"; off when the folder or the file is missing.
+[[nodiscard]] bool social_enabled();
+
+}  // namespace orvane::lib

@@ -1,0 +1,63 @@
+#include "lib/vanish.hpp"
+
+#include "common/files.hpp"
+#include "common/json_write.hpp"
+#include "install_record/record_store.hpp"
+#include "lib/data_folder.hpp"
+
+namespace orvane::lib {
+namespace {
+
+VanishChoice read_choice(const common::Json& value) {
+  const common::ObjectReader reader(value, "VanishChoice");
+  return VanishChoice{.admin = reader.defaulted("admin", common::read_bool, false),
+                      .enabled = reader.defaulted("enabled", common::read_bool, false)};
+}
+
+std::optional<VanishChoice> load_choice(const std::filesystem::path& path) {
+  auto content = common::read_file(path);
+  if (!content) return std::nullopt;
+  return read_vanish_choice(*content);
+}
+
+}  // namespace
+
+std::optional<VanishChoice> read_vanish_choice(std::string_view content) {
+  auto choice = common::read_document(content, read_choice);
+  if (!choice) return std::nullopt;
+  return *choice;
+}
+
+common::OrderedJson to_json(const VanishChoice& choice) {
+  return common::OrderedJson{{"admin", choice.admin}, {"enabled", choice.enabled}};
+}
+
+common::Result<std::filesystem::path> vanish_path() {
+  auto record_path = install_json_path();
+  if (!record_path) return common::fail(std::move(record_path).error());
+  auto record = install_record::load_install_record(*record_path);
+  if (!record) return common::fail(std::move(record).error());
+  if (!*record) return common::fail_message("aucune installation");
+  return (*record)->root / "vozudadezuzud" / "vanish.json";
+}
+
+VanishChoice vanish_choice() {
+  const auto path = vanish_path();
+  if (!path) return {};
+  return load_choice(*path).value_or(VanishChoice{});
+}
+
+common::Result<VanishChoice> set_vanish(bool enabled) {
+  auto path = vanish_path();
+  if (!path) return common::fail(std::move(path).error());
+  const auto current = load_choice(*path);
+  if (!current || !current->admin) return common::fail_message("réservé aux admins");
+  const VanishChoice next{.admin = true, .enabled = enabled};
+  common::AtomicWriteOptions options;
+  options.create_parents = true;
+  if (auto written = common::write_file_atomic(*path, common::write_compact(to_json(next)), options); !written)
+    return common::fail(std::move(written).error());
+  return next;
+}
+
+}  // namespace orvane::lib

@@ -1,0 +1,86 @@
+// Signing in through the real window: the page's calls reach the core, which runs the
+// device-code sign-in and the token chain against the fake account world, keeps the refresh
+// token in the Secret Service of tests/with-keyring, restores from it, and signs out.
+//
+//   node --test tests/e2e/accounts.e2e.mjs   with ORVANE_LAUNCHER and ORVANE_FAKE_WORLD set
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { createInterface } from 'node:readline';
+import { after, before, describe, it } from 'node:test';
+import { invokeIn, isolatedEnv, removeSandbox } from './sandbox.mjs';
+import { Driver, until } from './webdriver.mjs';
+
+const launcher = process.env.ORVANE_LAUNCHER;
+const fakeWorld = process.env.ORVANE_FAKE_WORLD;
+assert.ok(launcher, 'ORVANE_LAUNCHER names the launcher of the test build');
+assert.ok(fakeWorld, 'ORVANE_FAKE_WORLD names the fake_world of the test build');
+
+// Starts the fake world; resolves once its settings file is written.
+function startFakeWorld(settingsFile, env) {
+  const world = spawn(fakeWorld, [settingsFile], { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  const ready = new Promise((resolve, reject) => {
+    world.on('exit', (code) => reject(new Error(`fake_world ended with ${code}`)));
+    createInterface({ input: world.stdout }).on('line', (line) => {
+      if (line === 'ready') resolve(world);
+    });
+  });
+  return ready;
+}
+
+describe('sign-in through the page', () => {
+  let driver;
+  let sandbox;
+  let world;
+
+  before(async () => {
+    sandbox = isolatedEnv();
+    const settingsFile = path.join(sandbox.root, 'settings.json');
+    world = await startFakeWorld(settingsFile, sandbox.env);
+    driver = await Driver.start({ ...sandbox.env, ORVANE_SETTINGS: settingsFile });
+    await driver.newSession(launcher, ['--automation']);
+    await until('the page', () => driver.execute(`return document.readyState === 'complete' && !!window.__orvane;`));
+  });
+
+  after(async () => {
+    await driver?.stop();
+    const socket = path.join(sandbox.env.XDG_RUNTIME_DIR, 'orvane-valtrek', 'instance.sock');
+    await until('the launcher to exit', () => !existsSync(socket), 10000);
+    world?.stdin.end();
+    if (sandbox) removeSandbox(sandbox.root);
+  });
+
+  it('signs in with the device code, restores from the stored token and signs out', async () => {
+    assert.deepEqual(await invokeIn(driver, 'login_restore', {}), { ok: true, value: null });
+
+    const begun = await invokeIn(driver, 'login_begin', {});
+    assert.equal(begun.ok, true, begun.error);
+    // Microsoft's other members (its `message`) are dropped.
+    assert.deepEqual(Object.keys(begun.value).sort(), ['device_code', 'expires_in', 'interval', 'user_code', 'verification_uri']);
+    assert.equal(begun.value.user_code, 'ABCD-EFGH');
+
+    const player = { name: 'Alex_Orvane', uuid: '0123abcd-4567-89ef-0123-456789abcdef' };
+    const finished = await invokeIn(driver, 'login_finish', { code: begun.value });
+    assert.deepEqual(finished, { ok: true, value: player });
+
+    const skin = await invokeIn(driver, 'player_skin', {});
+    assert.equal(skin.ok, true, skin.error);
+    assert.match(skin.value, /^data:image\/png;base64,iVBORw0KGg/);
+
+    // The refresh token went to the keyring: a silent sign-in works from it.
+    assert.deepEqual(await invokeIn(driver, 'login_restore', {}), { ok: true, value: player });
+
+    assert.deepEqual(await invokeIn(driver, 'logout', {}), { ok: true, value: null });
+    assert.deepEqual(await invokeIn(driver, 'player_skin', {}), { ok: true, value: null });
+    assert.deepEqual(await invokeIn(driver, 'login_restore', {}), { ok: true, value: null });
+  });
+
+  it('ends a cancelled sign-in with the cancel text', async () => {
+    const begun = await invokeIn(driver, 'login_begin', {});
+    assert.equal(begun.ok, true, begun.error);
+    assert.deepEqual(await invokeIn(driver, 'login_cancel', {}), { ok: true, value: null });
+    const finished = await invokeIn(driver, 'login_finish', { code: { ...begun.value, interval: 5 } });
+    assert.deepEqual(finished, { ok: false, error: 'connexion annulée' });
+  });
+});

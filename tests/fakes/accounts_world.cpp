@@ -1,0 +1,36 @@
+#include "fakes/accounts_world.hpp"
+
+#include <stdexcept>
+
+#include "common/clock.hpp"
+
+namespace orvane::testing {
+
+AccountsWorld::AccountsWorld() {
+  accounts.use_in_settings();
+  stop_sign_in = lib::register_account_commands(fake.app.commands, services());
+}
+
+lib::AccountServices AccountsWorld::services() {
+  return lib::AccountServices{.sleeper = time,
+                              .steady_clock = time,
+                              .wall_clock = common::system_wall_clock(),
+                              .credentials = credentials,
+                              .platform = platform::linux_platform(),
+                              .join_attempt_limit = std::chrono::milliseconds(8000),
+                              .social_enabled = [this] { return social_on; }};
+}
+
+lib::CallOutcome AccountsWorld::run(const std::string& name, const std::string& arguments_json) {
+  auto answer = fake.call(name, arguments_json);
+  fake.tasks.run_all();
+  if (!answer->answered) throw std::logic_error(name + " was not answered");
+  return answer->outcome;
+}
+
+void AccountsWorld::sign_in() {
+  fake.app.session.store(auth::MinecraftSession{
+      .name = accounts.player().name, .uuid = accounts.player().uuid, .access_token = FakeAccounts::minecraft_access});
+}
+
+}  // namespace orvane::testing

@@ -1,0 +1,38 @@
+#pragma once
+// The launcher's account commands registered against the fake account world: fake time,
+// credentials in memory, and an application whose tasks run when the test says so.
+
+#include <functional>
+#include <string>
+
+#include "fakes/fake_accounts.hpp"
+#include "fakes/fake_app.hpp"
+#include "fakes/fake_time.hpp"
+#include "fakes/memory_credentials.hpp"
+#include "lib/account_commands.hpp"
+
+namespace orvane::testing {
+
+class AccountsWorld {
+ public:
+  AccountsWorld();
+
+  [[nodiscard]] lib::AccountServices services();
+  // Dispatches the command from `main`, runs the tasks and returns the answer.
+  [[nodiscard]] lib::CallOutcome run(const std::string& name, const std::string& arguments_json = "{}");
+  // Puts the fake player's session in place, as a finished sign-in would.
+  void sign_in();
+  // The requests that reached `path`.
+  [[nodiscard]] std::size_t count(std::string_view path) const { return server.requests_to(path).size(); }
+
+  FakeHttpsServer server;
+  FakeAccounts accounts{server};
+  FakeTime time;
+  MemoryCredentials credentials;
+  bool social_on = true;
+  FakeApp fake;
+  // What the process's exit calls.
+  std::function<void()> stop_sign_in;
+};
+
+}  // namespace orvane::testing
