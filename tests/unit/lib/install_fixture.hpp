@@ -14,6 +14,7 @@
 #include "lib/install_commands.hpp"
 #include "lib/legal.hpp"
 #include "lib/mod_commands.hpp"
+#include "lib/uninstall.hpp"
 
 namespace orvane::lib {
 
@@ -54,6 +55,7 @@ class InstallFixture : public ::testing::Test {
     services.platform = &platform::linux_platform();
     register_install_commands(app.app.commands, services);
     register_mod_commands(app.app.commands, services);
+    register_uninstall_command(app.app.commands, services);
   }
 
   void accept() {
