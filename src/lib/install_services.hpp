@@ -2,9 +2,11 @@
 // What the installation commands use besides the application handle, injectable so that
 // tests can record telemetry, pretend a game runs and skip real waits.
 
+#include "common/clock.hpp"
 #include "common/sleeper.hpp"
 #include "launch/running_game.hpp"
 #include "platform/platform.hpp"
+#include "platform/volumes.hpp"
 #include "telemetry/telemetry.hpp"
 
 namespace orvane::lib {
@@ -14,6 +16,8 @@ struct InstallServices {
   const launch::GameProbe* game = &launch::no_running_game();
   common::Sleeper* sleeper = &common::system_sleeper();
   const platform::Platform* platform = &platform::current_platform();
+  const platform::Volumes* volumes = &platform::system_volumes();
+  const common::WallClock* clock = &common::system_wall_clock();
 };
 
 }  // namespace orvane::lib

@@ -15,6 +15,7 @@
 #include "lib/deep_link.hpp"
 #include "lib/install_commands.hpp"
 #include "lib/mod_commands.hpp"
+#include "lib/move_install.hpp"
 #include "lib/uninstall.hpp"
 #include "lib/legal.hpp"
 #include "lib/shell_commands.hpp"
@@ -103,6 +104,7 @@ int run(int argc, char** argv) {
   register_install_commands(app.commands, install_services);
   register_mod_commands(app.commands, install_services);
   register_uninstall_command(app.commands, install_services);
+  register_move_commands(app.commands, install_services);
   host->on_command([&app](CommandCall call) { return dispatch_command(app, std::move(call)); });  // 13
   host->on_exit([&app](host::ExitPhase) {
     // The window records are saved here with `quitting` set once they exist.

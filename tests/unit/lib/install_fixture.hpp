@@ -14,6 +14,7 @@
 #include "lib/install_commands.hpp"
 #include "lib/legal.hpp"
 #include "lib/mod_commands.hpp"
+#include "lib/move_install.hpp"
 #include "lib/uninstall.hpp"
 
 namespace orvane::lib {
@@ -56,6 +57,7 @@ class InstallFixture : public ::testing::Test {
     register_install_commands(app.app.commands, services);
     register_mod_commands(app.app.commands, services);
     register_uninstall_command(app.app.commands, services);
+    register_move_commands(app.app.commands, services);
   }
 
   void accept() {
