@@ -68,6 +68,14 @@ Result<std::string> install_status(const CommandContext&) {
   return json_result(status);
 }
 
+Result<std::string> open_install_dir(const InstallServices& services) {
+  auto record = load_record();
+  if (!record) return fail(std::move(record).error());
+  if (!*record) return fail_message(no_install_text);
+  if (auto opened = services.opener->open_folder((*record)->root); !opened) return fail(std::move(opened).error());
+  return json_null();
+}
+
 Result<std::string> list_versions(const CommandContext&) {
   auto client = common::http_client();
   if (!client) return fail(std::move(client).error());
@@ -84,6 +92,7 @@ void register_install_commands(CommandRegistry& registry, const InstallServices&
   registry.add("repair", [&services](const CommandContext& call) { return repair(call, services); });
   registry.add("install_status", install_status);
   registry.add("list_versions", list_versions);
+  registry.add("open_install_dir", [&services](const CommandContext&) { return open_install_dir(services); });
 }
 
 }  // namespace orvane::lib

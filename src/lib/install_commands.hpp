@@ -9,7 +9,7 @@ namespace orvane::lib {
 inline constexpr const char* legal_required_text = "acceptation des conditions requise";
 inline constexpr const char* no_install_text = "aucune installation";
 
-// Registers install_or_update, repair, install_status and list_versions. The services must
+// Registers install_or_update, repair, install_status, list_versions and open_install_dir. The services must
 // outlive the registry.
 void register_install_commands(CommandRegistry& registry, const InstallServices& services);
 

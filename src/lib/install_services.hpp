@@ -5,6 +5,7 @@
 #include "common/clock.hpp"
 #include "common/sleeper.hpp"
 #include "launch/running_game.hpp"
+#include "platform/opener.hpp"
 #include "platform/platform.hpp"
 #include "platform/volumes.hpp"
 #include "telemetry/telemetry.hpp"
@@ -18,6 +19,7 @@ struct InstallServices {
   const platform::Platform* platform = &platform::current_platform();
   const platform::Volumes* volumes = &platform::system_volumes();
   const common::WallClock* clock = &common::system_wall_clock();
+  const platform::FolderOpener* opener = &platform::desktop_opener();
 };
 
 }  // namespace orvane::lib

@@ -255,12 +255,17 @@ TEST_F(InstallCommands, ANewInstallationNeverTakesOverAForeignFolder) {
   EXPECT_EQ(*new_install_root(games / "used"), games / "used");
 }
 
-TEST_F(InstallCommands, StatusAndVersions) {
+TEST_F(InstallCommands, StatusVersionsAndFolderOpening) {
   EXPECT_EQ(call("install_status", "{}").payload, "null");
+  EXPECT_EQ(call("open_install_dir", "{}").payload, no_install_text);
   auto stored = install_record::new_install_record(games / "game");
   ASSERT_TRUE(install_record::save_install_record(data / "VozudaDezuzud" / "install.json", stored));
   EXPECT_EQ(call("install_status", "{}").payload,
             R"({"root":")" + (games / "game").string() + R"(","version":null,"complete":false})");
+  EXPECT_EQ(call("open_install_dir", "{}").payload, "null");
+  opener.refusal = "gio: no such folder";
+  EXPECT_EQ(call("open_install_dir", "{}").payload, "gio: no such folder");
+  EXPECT_EQ(opener.opened, (std::vector<fs::path>{games / "game", games / "game"}));
   stored.modpack_version = "1.2.0";
   stored.launch = install_record::LaunchInfo{"neoforge-1", "runtime/java"};
   ASSERT_TRUE(install_record::save_install_record(data / "VozudaDezuzud" / "install.json", stored));

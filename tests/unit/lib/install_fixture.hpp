@@ -30,6 +30,17 @@ class RecordingTelemetry final : public telemetry::TelemetrySink {
   std::vector<std::string> events;
 };
 
+class RecordingOpener final : public platform::FolderOpener {
+ public:
+  [[nodiscard]] common::Status open_folder(const fs::path& folder) const override {
+    opened.push_back(folder);
+    if (refusal.empty()) return {};
+    return common::fail_message(refusal);
+  }
+  mutable std::vector<fs::path> opened;
+  std::string refusal;
+};
+
 class SwitchedGame final : public launch::GameProbe {
  public:
   [[nodiscard]] bool is_game_running() const override { return running; }
@@ -54,6 +65,7 @@ class InstallFixture : public ::testing::Test {
     services.game = &game;
     services.sleeper = &sleeper;
     services.platform = &platform::linux_platform();
+    services.opener = &opener;
     register_install_commands(app.app.commands, services);
     register_mod_commands(app.app.commands, services);
     register_uninstall_command(app.app.commands, services);
@@ -102,6 +114,7 @@ class InstallFixture : public ::testing::Test {
   testing::FakeApp app;
   RecordingTelemetry telemetry;
   SwitchedGame game;
+  RecordingOpener opener;
   testing::RecordingSleeper sleeper;
   InstallServices services;
 };
