@@ -39,6 +39,31 @@ struct Run {
   }
 };
 
+// Deletes the temporary files that atomic writes left beside their targets when
+// the process was killed mid-write: regular files of `folder` named "{prefix}{anything}.tmp".
+// The installation calls it only for its own targets and for folders it owns whole.
+void remove_stale_temporaries(const fs::path& folder, std::string_view prefix) {
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > prefix.size() + 4 && name.starts_with(prefix) && name.ends_with(".tmp") &&
+        it->is_regular_file(error))
+      ::unlink(it->path().c_str());
+  }
+}
+
+// The temporaries of every file that a run writes through an atomic replacement.
+void remove_interrupted_writes(const fs::path& record_path, const InstallRecord& record,
+                               const modpack::Manifest& manifest) {
+  remove_stale_temporaries(record_path.parent_path(), record_path.filename().string() + ".");
+  remove_stale_temporaries(record.root, std::string(install_marker_name) + ".");
+  remove_stale_temporaries(record.root, "launcher_profiles.json.");
+  remove_stale_temporaries(record.root / "installer", "");
+  remove_stale_temporaries(record.root / "assets" / "indexes", "");
+  if (const auto version = install_record::safe_join(record.root / "versions", manifest.minecraft))
+    remove_stale_temporaries(*version, "");
+}
+
 Result<InstallRecord> load_or_start(const fs::path& record_path, const fs::path& install_dir) {
   auto loaded = install_record::load_install_record(record_path);
   if (!loaded) return fail(std::move(loaded).error());
@@ -61,11 +86,12 @@ std::vector<std::string> verify_for_repair(const modpack::Manifest& manifest, In
   return repaired;
 }
 
+Status write_marker_file(const fs::path& root) {
+  return common::write_file_atomic(root / install_marker_name, install_marker_text, {.create_parents = true});
+}
+
 Status write_marker(InstallRecord& record) {
-  if (auto written =
-          common::write_file_atomic(record.root / install_marker_name, install_marker_text, {.create_parents = true});
-      !written)
-    return written;
+  if (auto written = write_marker_file(record.root); !written) return written;
   install_record::record_file(record, install_marker_name,
                               {.sha256 = "", .category = install_record::FileCategory::loader});
   for (const char* folder : {"natives", "logs", "crash-reports", "debug"})
@@ -125,6 +151,7 @@ Result<InstallOutcome> run_install(App& app, const InstallServices& services, co
   auto record = load_or_start(*record_path, install_dir);
   if (!record) return fail(std::move(record).error());
   Run run{.app = app, .services = services, .record_path = std::move(*record_path), .record = std::move(*record)};
+  remove_interrupted_writes(run.record_path, run.record, *manifest);
 
   if (!version && run.record.modpack_version &&
       install_record::version_less_than(manifest->version, *run.record.modpack_version))
@@ -134,6 +161,9 @@ Result<InstallOutcome> run_install(App& app, const InstallServices& services, co
   InstallOutcome outcome{.version = manifest->version, .repaired = {}};
   if (repair) outcome.repaired = verify_for_repair(*manifest, run.record);
 
+  // The marker goes first, before any file: a run interrupted later leaves a marked folder,
+  // which the next run (with no record yet) then recognises as its own.
+  if (auto marked = write_marker_file(run.record.root); !marked) return fail(std::move(marked).error());
   minecraft::DownloadContext downloads = minecraft::standard_download_context();
   downloads.sleeper = services.sleeper;
   downloads.platform = services.platform;

@@ -2,6 +2,7 @@
 
 #include "common/digest.hpp"
 #include "common/files.hpp"
+#include "common/json_write.hpp"
 #include "common/settings.hpp"
 
 namespace orvane::testing {
@@ -58,7 +59,7 @@ FakeManifest FakePackWorld::manifest(std::string version, std::vector<FakePackFi
   return manifest;
 }
 
-void FakePackWorld::use_in_settings() const {
+common::Settings FakePackWorld::settings() const {
   common::Settings settings = mojang.point(common::built_in_settings());
   settings.hub = server.base_url();
   settings.manifest_public_key = hub.key().public_key_base64() + "\n";
@@ -66,7 +67,25 @@ void FakePackWorld::use_in_settings() const {
   settings.mod_cdn_edge = edge_host();
   settings.mod_cdn_media = media_host();
   settings.ca_file = TestCa::shared().ca_file();
-  common::set_settings_for_testing(std::move(settings));
+  return settings;
+}
+
+void FakePackWorld::use_in_settings() const { common::set_settings_for_testing(settings()); }
+
+std::string FakePackWorld::settings_json() const {
+  const common::Settings s = settings();
+  common::OrderedJson json = common::OrderedJson::object();
+  for (const auto& [name, value] : {std::pair<const char*, const std::string*>{"hub", &s.hub},
+                                    {"mojang_version_manifest", &s.mojang_version_manifest},
+                                    {"mojang_launcher_meta", &s.mojang_launcher_meta},
+                                    {"mojang_assets", &s.mojang_assets},
+                                    {"neoforge_maven", &s.neoforge_maven},
+                                    {"mod_cdn_edge", &s.mod_cdn_edge},
+                                    {"mod_cdn_media", &s.mod_cdn_media},
+                                    {"manifest_public_key", &s.manifest_public_key}})
+    json[name] = *value;
+  json["ca_file"] = s.ca_file->string();
+  return common::write_compact(json);
 }
 
 std::string FakePackWorld::edge_host() const { return "127.0.0.1:" + std::to_string(server.port()); }

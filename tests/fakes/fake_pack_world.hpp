@@ -37,6 +37,8 @@ class FakePackWorld {
 
   // Points the settings in force at this world.
   void use_in_settings() const;
+  // The same members as an ORVANE_SETTINGS file, for a launcher process of its own.
+  [[nodiscard]] std::string settings_json() const;
 
   [[nodiscard]] std::string edge_host() const;
   [[nodiscard]] std::string media_host() const;
@@ -51,6 +53,8 @@ class FakePackWorld {
   std::string installer_jar = "PK\x03\x04 fake NeoForge installer";
 
  private:
+  [[nodiscard]] common::Settings settings() const;
+
   struct Rules {
     std::mutex mutex;
     std::set<std::string> missing_on_edge;
