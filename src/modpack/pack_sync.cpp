@@ -53,6 +53,7 @@ class SyncRun {
 
   [[nodiscard]] Status result() {
     const std::lock_guard lock(mutex_);
+    if (!save_error_ && unsaved_) save_now();
     if (save_error_) return common::fail(*save_error_);
     if (first_error_) return common::fail(*first_error_);
     return {};
@@ -63,13 +64,22 @@ class SyncRun {
     const std::lock_guard lock(mutex_);
     if (save_error_) return;
     install_record::record_file(record_, file.path, {.sha256 = digest, .category = file.category});
+    unsaved_ = true;
+    if (std::chrono::steady_clock::now() - last_save_ >= context_.min_save_interval && !save_now()) return;
+    ++done_;
+    if (context_.progress) context_.progress({.file = file.path, .done = done_, .total = jobs_.size()});
+  }
+
+  // Under the lock.
+  bool save_now() {
     if (auto saved = context_.save(record_); !saved) {
       save_error_ = std::move(saved).error();
       stop_.request_stop();
-      return;
+      return false;
     }
-    ++done_;
-    if (context_.progress) context_.progress({.file = file.path, .done = done_, .total = jobs_.size()});
+    unsaved_ = false;
+    last_save_ = std::chrono::steady_clock::now();
+    return true;
   }
 
   void fail_file(CommandError error) {
@@ -85,6 +95,8 @@ class SyncRun {
 
   std::mutex mutex_;
   std::uint64_t done_ = 0;
+  bool unsaved_ = false;
+  std::chrono::steady_clock::time_point last_save_{};
   std::optional<CommandError> first_error_;
   std::optional<CommandError> save_error_;
 };

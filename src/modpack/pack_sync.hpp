@@ -3,6 +3,7 @@
 // the loop that fetches them a few at a time and records each one as soon as it is in
 // place, and which recorded files the manifest no longer lists.
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -44,8 +45,11 @@ struct SyncContext {
   std::function<common::Result<common::HttpClient>()> make_client;
   PackHosts hosts;
   common::Sleeper* sleeper = &common::system_sleeper();
-  // Saves the whole record; called after each completed file, under the loop's lock.
+  // Saves the whole record; called under the loop's lock after a completed file when the
+  // last save is at least `min_save_interval` old, and once more at the end when files were
+  // recorded since.
   std::function<common::Status(const install_record::InstallRecord&)> save;
+  std::chrono::milliseconds min_save_interval{250};
   // Receives one progress report per completed file; called under the loop's lock.
   std::function<void(const minecraft::InstallProgress&)> progress;
   std::size_t max_in_flight = 4;
@@ -57,7 +61,9 @@ struct SyncContext {
 // (lowercase) digest and the manifest's category, the record saved and progress reported
 // {path, done, total}. A failed file does not stop the others: the call ends with the first
 // file error once all have ended. A failed save stops the downloads in flight and ends the
-// call with that error at once. Blocks the calling thread.
+// call with that error at once. Saves are spaced (see `SyncContext::save`), so a killed run
+// loses at most the last interval's entries: their files are then fetched again. Blocks the
+// calling thread.
 [[nodiscard]] common::Status sync_pack_files(const std::vector<RemoteFile>& selected,
                                              install_record::InstallRecord& record, const SyncContext& context);
 
