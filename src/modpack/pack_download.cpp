@@ -161,9 +161,14 @@ class Download {
         request, [&](std::span<const std::uint8_t> bytes) { return !stop_.stop_requested() && file.append(bytes); });
   }
 
+  // A destination that cannot be replaced (a folder in its place) ends the download; the
+  // verified ".part" goes too, so that nothing of it stays behind.
   AttemptResult put_in_place(const std::string& digest) {
-    if (::rename(part_.c_str(), job_.dest.c_str()) != 0)
-      return attempt_failed(common::io_error(last_error(), job_.dest), true);
+    if (::rename(part_.c_str(), job_.dest.c_str()) != 0) {
+      auto failure = attempt_failed(common::io_error(last_error(), job_.dest), true);
+      ::unlink(part_.c_str());
+      return failure;
+    }
     return digest;
   }
 

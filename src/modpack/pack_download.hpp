@@ -50,8 +50,8 @@ inline constexpr int pack_attempts = 3;
 // is renamed into place, otherwise it is deleted and the file fetched afresh in the same
 // attempt. A transport failure, a status from 400 to 599 or a body cut short ends the
 // attempt and keeps the ".part" for the next one; a digest that differs deletes it
-// ("hash invalide pour {path}"). A folder that cannot be created, a ".part" that cannot be
-// written, or a failed rename is the io error at once. `stop` cuts retry waits short and
+// ("hash invalide pour {path}"). A folder that cannot be created or a ".part" that cannot be
+// written is the io error; a failed rename is the io error at once, the ".part" deleted. `stop` cuts retry waits short and
 // abandons a transfer in flight (its ".part" stays). Blocks the calling thread.
 [[nodiscard]] common::Result<std::string> download_modpack_file(common::HttpClient& client, const SyncJob& job,
                                                                 const PackHosts& hosts, common::Sleeper& sleeper,

@@ -243,6 +243,33 @@ TEST_F(InstallCommands, RefusalsBeforeAnyRun) {
   EXPECT_EQ(install(games / "game", R"("1.9.5")").payload, R"("1.9.5")") << "a version asked for may be older";
 }
 
+TEST_F(InstallCommands, BadInputGivesItsErrorAndChangesNothing) {
+  accept();
+  const fs::path root = games / "game";
+  const fs::path record_path = data / "VozudaDezuzud" / "install.json";
+
+  // A manifest entry aiming outside the root is refused before any download.
+  publish("1.0.0", {world.cdn_file("mods/a.jar", "a"), world.cdn_file("/etc/passwd", "x")});
+  EXPECT_EQ(install(root).payload, "chemin invalide dans le manifest: /etc/passwd");
+  EXPECT_EQ(world.cdn_requests(), 0u);
+
+  // A jar that is a folder on disk: its file fails, no ".part" stays, the folder is kept.
+  publish("1.0.1", {world.cdn_file("mods/a.jar", "a")});
+  fs::create_directories(root / "mods/a.jar/inner");
+  const auto outcome = install(root);
+  EXPECT_EQ(outcome.payload.rfind("io: ", 0), 0u) << outcome.payload;
+  EXPECT_TRUE(fs::is_directory(root / "mods/a.jar/inner"));
+  EXPECT_FALSE(fs::exists(root / "mods/a.jar.part"));
+  EXPECT_FALSE(record().modpack_version);
+
+  // A torn record is the json error; nothing is fetched or written.
+  const auto requests = world.server.requests().size();
+  std::ofstream(record_path) << R"({"root":"/x","files":{)";
+  EXPECT_EQ(install(root).payload.rfind("json: ", 0), 0u);
+  EXPECT_EQ(text_of(record_path), R"({"root":"/x","files":{)");
+  EXPECT_EQ(world.server.requests().size(), requests + 1) << "only the manifest";
+}
+
 TEST_F(InstallCommands, ANewInstallationNeverTakesOverAForeignFolder) {
   EXPECT_EQ(new_install_root("relative/dir").error().display(), "choisissez un dossier complet (chemin absolu)");
   EXPECT_EQ(*new_install_root(games / "missing"), games / "missing");
