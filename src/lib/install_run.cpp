@@ -151,13 +151,13 @@ Result<InstallOutcome> run_install(App& app, const InstallServices& services, co
   auto record = load_or_start(*record_path, install_dir);
   if (!record) return fail(std::move(record).error());
   Run run{.app = app, .services = services, .record_path = std::move(*record_path), .record = std::move(*record)};
-  remove_interrupted_writes(run.record_path, run.record, *manifest);
 
   if (!version && run.record.modpack_version &&
       install_record::version_less_than(manifest->version, *run.record.modpack_version))
     return fail_message("version " + manifest->version + " plus ancienne que celle installée (" +
                         *run.record.modpack_version + ") : refusée");
 
+  remove_interrupted_writes(run.record_path, run.record, *manifest);
   InstallOutcome outcome{.version = manifest->version, .repaired = {}};
   if (repair) outcome.repaired = verify_for_repair(*manifest, run.record);
 
