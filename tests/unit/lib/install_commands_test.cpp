@@ -190,6 +190,23 @@ TEST_F(InstallCommands, PartFilesResumeAndTheEdgeFallsBackToTheMediaHost) {
     EXPECT_FALSE(fs::exists(root / "mods" / (std::string(name) + ".jar.part"))) << name;
 }
 
+TEST_F(InstallCommands, UppercaseDigestsVerifyAndAreRecordedInLowercase) {
+  accept();
+  auto mod = world.cdn_file("mods/a.jar", "a");
+  auto config = world.cdn_file("config/a.toml", "x", "config");
+  const std::string lowercase = mod.sha256;
+  for (auto* file : {&mod, &config})
+    for (char& c : file->sha256) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  publish("1.0.0", {mod, config});
+  const fs::path root = games / "game";
+  ASSERT_TRUE(install(root).ok);
+  EXPECT_EQ(record().files.at("mods/a.jar").sha256, lowercase);
+
+  const auto before = world.cdn_requests();
+  ASSERT_TRUE(install(root).ok);
+  EXPECT_EQ(world.cdn_requests(), before + 1) << "the mod's texts differ, the config file is kept";
+}
+
 TEST_F(InstallCommands, ANotFoundFromAnotherHostThanTheEdgeIsNotRetriedElsewhere) {
   accept();
   auto file = world.cdn_file("mods/a.jar", "a");
