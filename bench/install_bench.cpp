@@ -11,11 +11,6 @@
 // --keep holds the server and the work folder until Enter is pressed, and prints how to run
 // the installation again over the installed folder (for profiling).
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "child_runs.hpp"
 #include "common/http_client.hpp"
 #include "common/settings.hpp"
 #include "fakes/fake_app.hpp"
@@ -33,131 +29,14 @@
 #include "install_record/install_record.hpp"
 #include "minecraft/install_minecraft.hpp"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 using namespace orvane;
-
-struct Measure {
-  double wall = 0;  // seconds
-  double cpu = 0;   // user + system seconds
-  long peak_kib = 0;
-  bool ok = false;
-
-  Measure& operator+=(const Measure& other) {
-    wall += other.wall;
-    cpu += other.cpu;
-    peak_kib = std::max(peak_kib, other.peak_kib);
-    ok = ok && other.ok;
-    return *this;
-  }
-};
-
-double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
-
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extra_env) {
-  std::vector<char*> argv;
-  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> env_text(extra_env);
-  for (char** e = environ; *e != nullptr; ++e) env_text.emplace_back(*e);
-  std::vector<char*> envp;
-  for (auto& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) {
-    std::perror(args[0].c_str());
-    std::exit(2);
-  }
-  return pid;
-}
-
-// Runs the commands side by side and waits for all; the peak is the largest child's.
-Measure run_all(const std::vector<std::vector<std::string>>& commands, const std::vector<std::string>& env = {}) {
-  const auto start = std::chrono::steady_clock::now();
-  std::vector<pid_t> pids;
-  for (const auto& command : commands) pids.push_back(spawn(command, env));
-  Measure measure;
-  measure.ok = true;
-  for (const pid_t pid : pids) {
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    measure.cpu += seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    measure.peak_kib = std::max(measure.peak_kib, usage.ru_maxrss);
-    measure.ok = measure.ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-  measure.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return measure;
-}
-
-// Peak memory of a child counts the memory of whoever spawned it (Linux keeps the high-water
-// mark across exec), so children are spawned by a small helper forked before the world is
-// generated. It reads one request per line: {"commands": [[argv...]...], "env": [...]}, and
-// answers one line: {"wall", "cpu", "peak_kib", "ok"}.
-class Spawner {
- public:
-  Spawner() {
-    int to_child[2];
-    int from_child[2];
-    if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) std::exit(2);
-    pid_ = ::fork();
-    if (pid_ < 0) std::exit(2);
-    if (pid_ == 0) {
-      ::close(to_child[1]);
-      ::close(from_child[0]);
-      serve(to_child[0], from_child[1]);
-      ::_exit(0);
-    }
-    ::close(to_child[0]);
-    ::close(from_child[1]);
-    requests_ = ::fdopen(to_child[1], "w");
-    answers_ = ::fdopen(from_child[0], "r");
-  }
-  ~Spawner() {
-    std::fclose(requests_);
-    std::fclose(answers_);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  Spawner(const Spawner&) = delete;
-  Spawner& operator=(const Spawner&) = delete;
-
-  Measure run(const std::vector<std::vector<std::string>>& commands, const std::vector<std::string>& env = {}) {
-    const std::string request = nlohmann::json{{"commands", commands}, {"env", env}}.dump() + "\n";
-    std::fputs(request.c_str(), requests_);
-    std::fflush(requests_);
-    const auto answer = nlohmann::json::parse(read_line(answers_));
-    return {
-        .wall = answer.at("wall"), .cpu = answer.at("cpu"), .peak_kib = answer.at("peak_kib"), .ok = answer.at("ok")};
-  }
-
- private:
-  static std::string read_line(std::FILE* in) {
-    std::string line;
-    for (int c = std::fgetc(in); c != EOF && c != '\n'; c = std::fgetc(in)) line += static_cast<char>(c);
-    return line;
-  }
-
-  static void serve(int in_fd, int out_fd) {
-    std::FILE* in = ::fdopen(in_fd, "r");
-    std::FILE* out = ::fdopen(out_fd, "w");
-    for (std::string line = read_line(in); !line.empty(); line = read_line(in)) {
-      const auto request = nlohmann::json::parse(line);
-      const Measure m = run_all(request.at("commands").get<std::vector<std::vector<std::string>>>(),
-                                request.at("env").get<std::vector<std::string>>());
-      const std::string answer =
-          nlohmann::json{{"wall", m.wall}, {"cpu", m.cpu}, {"peak_kib", m.peak_kib}, {"ok", m.ok}}.dump() + "\n";
-      std::fputs(answer.c_str(), out);
-      std::fflush(out);
-    }
-  }
-
-  pid_t pid_ = -1;
-  std::FILE* requests_ = nullptr;
-  std::FILE* answers_ = nullptr;
-};
+using bench::Measure;
+using bench::print;
+using bench::Spawner;
+using bench::write_text;
 
 // The child: one installation into `root` with the settings of $ORVANE_SETTINGS.
 int install_into(const std::string& root, const std::string& version) {
@@ -174,13 +53,6 @@ int install_into(const std::string& root, const std::string& version) {
     return 1;
   }
   return 0;
-}
-
-void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-void print(const char* what, const Measure& m) {
-  std::printf("  %-44s wall %8.3f s   cpu %8.3f s   peak %8.1f MiB   %s\n", what, m.wall, m.cpu,
-              static_cast<double>(m.peak_kib) / 1024.0, m.ok ? "ok" : "FAILED");
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ struct Transfer {
   CURL* curl = nullptr;
   const HttpSink* sink = nullptr;
   std::optional<std::uint64_t> range_from;
+  std::function<bool(long)> on_body_start;
   HttpResponse response;
   // Settled at the first body byte of the final response.
   bool routed = false;
@@ -76,9 +77,14 @@ bool route_body(Transfer& transfer) {
   curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
   transfer.to_sink = status >= 200 && status <= 299;
   transfer.skip = 0;
-  if (!transfer.to_sink || !transfer.range_from || *transfer.range_from == 0) return true;
+  if (!transfer.to_sink) return true;
+  if (transfer.on_body_start && !transfer.on_body_start(status)) {
+    transfer.stopped = "the transfer was stopped by its receiver";
+    return false;
+  }
+  if (!transfer.range_from || *transfer.range_from == 0) return true;
   if (status == 200) {
-    transfer.skip = *transfer.range_from;
+    if (!transfer.on_body_start) transfer.skip = *transfer.range_from;
   } else if (status == 206 && content_range_start(transfer.response) != transfer.range_from) {
     transfer.stopped = "the server resumed the download at another offset than asked";
     return false;
@@ -219,6 +225,7 @@ Result<HttpResponse> HttpClient::perform(const HttpRequest& request, const HttpS
   transfer.curl = curl;
   transfer.sink = sink;
   transfer.range_from = request.range_from;
+  transfer.on_body_start = request.on_body_start;
   const std::string range = request.range_from ? std::to_string(*request.range_from) + "-" : std::string();
 
   // A reset keeps the connection pool, the TLS sessions and the DNS cache.
@@ -265,19 +272,20 @@ Result<HttpResponse> HttpClient::perform(const HttpRequest& request, const HttpS
 }
 
 Result<HttpResponse> HttpClient::get(std::string url, HttpFields headers) {
-  return send({.method = "GET", .url = std::move(url), .headers = std::move(headers), .body = {}, .range_from = {}});
+  return send({.method = "GET", .url = std::move(url), .headers = std::move(headers), .body = {}, .range_from = {},
+               .on_body_start = {}});
 }
 
 Result<HttpResponse> HttpClient::post_json(std::string url, std::string json, HttpFields headers) {
   headers.emplace_back("Content-Type", "application/json");
   return send({.method = "POST", .url = std::move(url), .headers = std::move(headers), .body = std::move(json),
-               .range_from = {}});
+               .range_from = {}, .on_body_start = {}});
 }
 
 Result<HttpResponse> HttpClient::post_form(std::string url, const HttpFields& fields, HttpFields headers) {
   headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
   return send({.method = "POST", .url = std::move(url), .headers = std::move(headers),
-               .body = encode_form(fields), .range_from = {}});
+               .body = encode_form(fields), .range_from = {}, .on_body_start = {}});
 }
 
 std::string encode_form(const HttpFields& fields) {

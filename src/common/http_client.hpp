@@ -46,6 +46,11 @@ struct HttpRequest {
   std::optional<std::string> body;
   // Ask for the body from this byte offset on ("Range: bytes=N-"), to resume a download.
   std::optional<std::uint64_t> range_from;
+  // With `send_to`: called once with the final status when the body of a 2xx answer starts,
+  // before the sink receives any of it; returning false stops the transfer. When set, a 200
+  // answer to a range request hands the sink its whole body (the caller starts afresh)
+  // instead of the bytes from the offset on. Not called for an empty body.
+  std::function<bool(long status)> on_body_start;
 };
 
 struct HttpResponse {

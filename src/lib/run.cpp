@@ -14,9 +14,13 @@
 #include "host/desktop_host.hpp"
 #include "lib/account_commands.hpp"
 #include "lib/deep_link.hpp"
+#include "lib/install_commands.hpp"
 #include "lib/legal.hpp"
+#include "lib/mod_commands.hpp"
+#include "lib/move_install.hpp"
 #include "lib/shell_commands.hpp"
 #include "lib/startup.hpp"
+#include "lib/uninstall.hpp"
 
 namespace orvane::lib {
 namespace {
@@ -100,6 +104,11 @@ int run(int argc, char** argv) {
   register_shell_commands(app.commands);
   register_legal_commands(app.commands);
   const auto stop_sign_in = register_account_commands(app.commands, system_account_services());
+  const InstallServices install_services;
+  register_install_commands(app.commands, install_services);
+  register_mod_commands(app.commands, install_services);
+  register_uninstall_command(app.commands, install_services);
+  register_move_commands(app.commands, install_services);
   host->on_command([&app](CommandCall call) { return dispatch_command(app, std::move(call)); });  // 13
   host->on_exit([&app, stop_sign_in](host::ExitPhase) {
     // The window records are saved here with `quitting` set once they exist.

@@ -324,25 +324,30 @@ void FakeHttpsServer::on(std::string method, std::string path, FakeHandler handl
   impl_->routes[{std::move(method), std::move(path)}] = std::move(handler);
 }
 
+FakeResponse ranged_answer(const FakeRequest& request, int status, const std::string& body,
+                           const std::string& content_type) {
+  FakeResponse response{.status = status, .body = body, .headers = {{"Content-Type", content_type}}};
+  const std::string range = request.header("Range");
+  if (status != 200 || range.empty()) return response;
+  const auto start = range_start(range);
+  const std::string total = std::to_string(body.size());
+  if (!start || *start >= body.size()) {
+    response.status = 416;
+    response.body.clear();
+    response.headers.emplace_back("Content-Range", "bytes */" + total);
+    return response;
+  }
+  response.status = 206;
+  response.body = body.substr(*start);
+  response.headers.emplace_back("Content-Range",
+                                "bytes " + std::to_string(*start) + "-" + std::to_string(body.size() - 1) + "/" + total);
+  return response;
+}
+
 void FakeHttpsServer::serve(std::string path, int status, std::string body, std::string content_type) {
   on("GET", std::move(path),
      [status, body = std::move(body), content_type = std::move(content_type)](const FakeRequest& request) {
-       FakeResponse response{.status = status, .body = body, .headers = {{"Content-Type", content_type}}};
-       const std::string range = request.header("Range");
-       if (status != 200 || range.empty()) return response;
-       const auto start = range_start(range);
-       const std::string total = std::to_string(body.size());
-       if (!start || *start >= body.size()) {
-         response.status = 416;
-         response.body.clear();
-         response.headers.emplace_back("Content-Range", "bytes */" + total);
-         return response;
-       }
-       response.status = 206;
-       response.body = body.substr(*start);
-       response.headers.emplace_back("Content-Range",
-                                     "bytes " + std::to_string(*start) + "-" + std::to_string(body.size() - 1) + "/" + total);
-       return response;
+       return ranged_answer(request, status, body, content_type);
      });
 }
 

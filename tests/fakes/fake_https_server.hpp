@@ -55,6 +55,11 @@ struct FakeResponse {
 
 using FakeHandler = std::function<FakeResponse(const FakeRequest&)>;
 
+// `status` with `body`; a 200 honours "Range: bytes=N-" with a 206 from offset N (a 416 past
+// the end).
+[[nodiscard]] FakeResponse ranged_answer(const FakeRequest& request, int status, const std::string& body,
+                                         const std::string& content_type);
+
 class FakeHttpsServer {
  public:
   enum class Transport { tls, plain };

@@ -1,7 +1,12 @@
 // Stands in for the runtime's Java executable in tests. It writes how it was started
 // (arguments, working folder, environment) as JSON lines to the file named by
 // FAKE_JAVA_RECORD, then exits with the code in FAKE_JAVA_EXIT (0 when unset).
-// Later roles (installer, game) are chosen by further FAKE_JAVA_* variables.
+//
+// Started as "-jar {folder}/neoforge-{v}-installer.jar --installClient {root}" it plays the
+// loader installer: prints FAKE_JAVA_INSTALLER_LINES lines (default 3) "ligne {i}" with CR LF
+// ends on its standard output and one line on its standard error, then writes the loader's
+// profile versions/neoforge-{v}/neoforge-{v}.json below {root} unless FAKE_JAVA_NO_PROFILE is
+// set.
 
 #include <unistd.h>
 
@@ -55,10 +60,34 @@ void write_record(const char* record_path, int argc, char** argv) {
   out << line;
 }
 
+// The {v} of an installer jar's path ".../neoforge-{v}-installer.jar"; empty for any other.
+std::string installer_version(const std::string& jar) {
+  const std::string name = std::filesystem::path(jar).filename().string();
+  const std::string prefix = "neoforge-";
+  const std::string suffix = "-installer.jar";
+  if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix)) return {};
+  return name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+}
+
+void play_installer(const std::string& version, const std::filesystem::path& root) {
+  const char* lines = std::getenv("FAKE_JAVA_INSTALLER_LINES");
+  const int count = lines ? std::atoi(lines) : 3;
+  for (int i = 1; i <= count; ++i) std::printf("ligne %d\r\n", i);
+  std::fflush(stdout);
+  std::fprintf(stderr, "installer warning\n");
+  if (std::getenv("FAKE_JAVA_NO_PROFILE") != nullptr) return;
+  const std::string id = "neoforge-" + version;
+  std::filesystem::create_directories(root / "versions" / id);
+  std::ofstream(root / "versions" / id / (id + ".json")) << R"({"id":")" << id << R"(","inheritsFrom":"1.21.1"})";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (const char* record = std::getenv("FAKE_JAVA_RECORD")) write_record(record, argc, argv);
+  if (argc == 5 && std::string(argv[1]) == "-jar" && std::string(argv[3]) == "--installClient") {
+    if (const std::string version = installer_version(argv[2]); !version.empty()) play_installer(version, argv[4]);
+  }
   const char* exit_code = std::getenv("FAKE_JAVA_EXIT");
   return exit_code ? std::atoi(exit_code) : 0;
 }

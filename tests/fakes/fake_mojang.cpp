@@ -152,8 +152,10 @@ FakeMojang::FakeMojang(FakeHttpsServer& server, FakeMojangOptions options)
     : server_(server), options_(std::move(options)) {
   const Sizes sizes = draw_sizes(options_);
   std::uint64_t seed = options_.seed << 32;
-  const auto make = [&](const std::string& path, std::uint64_t size, std::string dest, bool executable) {
-    std::string content = generate(++seed, size);
+  const auto make = [&](const std::string& path, std::uint64_t size, std::string dest, bool executable,
+                        const std::string& given = {}) {
+    std::string content = given.empty() ? generate(++seed, size) : given;
+    size = content.size();
     FakeGameFile file{.url = server_.url(path),
                       .dest = std::move(dest),
                       .sha1 = common::sha1_hex_bytes(content),
@@ -206,8 +208,10 @@ FakeMojang::FakeMojang(FakeHttpsServer& server, FakeMojangOptions options)
     if (!windows) files["lib/server"] = {{"type", "directory"}};
     for (std::size_t i = 0; i < sizes.runtime.size(); ++i) {
       const auto [name, executable] = name_of(i);
+      const bool real_java = !windows && name == "bin/java";
       const FakeGameFile file = make("/runtime/" + key + "/" + std::to_string(i), sizes.runtime[i],
-                                     "runtime/" + options_.component + "/" + name, executable && !windows);
+                                     "runtime/" + options_.component + "/" + name, executable && !windows,
+                                     real_java ? options_.linux_java : std::string());
       list.push_back(file);
       files[name] = {
           {"type", "file"},

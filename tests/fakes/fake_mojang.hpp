@@ -30,6 +30,9 @@ struct FakeMojangOptions {
   // Bytes of all files together; 0 keeps every file a few hundred bytes long.
   std::uint64_t total_bytes = 0;
   std::uint64_t seed = 1;
+  // When not empty, the bytes of the Linux runtime's bin/java (a real program such as
+  // fake_java) in place of generated ones.
+  std::string linux_java;
 
   [[nodiscard]] static FakeMojangOptions small();
   [[nodiscard]] static FakeMojangOptions realistic();

@@ -312,7 +312,7 @@ TEST_F(HttpSecrets, NeverAppearInErrorTexts) {
   auto http = client(limits(std::chrono::seconds(1), std::nullopt));
   for (const Case& c : cases) {
     auto response = http.send({.method = "POST", .url = c.url, .headers = {{"Authorization", "Bearer SECRET"}},
-                               .body = "password=SECRET", .range_from = {}});
+                               .body = "password=SECRET", .range_from = {}, .on_body_start = {}});
     if (c.check_status) response = error_for_status(std::move(response));
     ASSERT_FALSE(response) << c.name;
     EXPECT_EQ(response.error().display().find("SECRET"), std::string::npos) << c.name << ": " << response.error().display();
@@ -347,7 +347,8 @@ TEST_F(HttpDownload, TheSinkReceivesTheBodyFromTheResumeOffset) {
   auto http = client(limits(std::nullopt, std::chrono::seconds(5)));
   for (const Case& c : cases) {
     std::string received;
-    auto response = http.send_to({.method = "GET", .url = server.url(c.path), .headers = {}, .body = {}, .range_from = c.range_from},
+    auto response = http.send_to({.method = "GET", .url = server.url(c.path), .headers = {}, .body = {},
+                                  .range_from = c.range_from, .on_body_start = {}},
                                  [&](std::span<const std::uint8_t> bytes) {
                                    received.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
                                    return true;
@@ -370,7 +371,8 @@ TEST_F(HttpDownload, ASinkThatRefusesStopsTheTransfer) {
   server.serve("/big", 200, std::string(1 << 20, 'x'));
   auto http = client();
   std::size_t calls = 0;
-  auto response = http.send_to({.method = "GET", .url = server.url("/big"), .headers = {}, .body = {}, .range_from = {}},
+  auto response = http.send_to({.method = "GET", .url = server.url("/big"), .headers = {}, .body = {},
+                                .range_from = {}, .on_body_start = {}},
                                [&](std::span<const std::uint8_t>) { return ++calls < 2; });
   ASSERT_FALSE(response);
   EXPECT_EQ(calls, 2U);

@@ -34,7 +34,7 @@ TEST(FakeHttpsServer, ScriptedFailuresDelaysAndTheRequestLog) {
   std::vector<long> statuses;
   for (int i = 0; i < 3; ++i) statuses.push_back(http.get(server.url("/p?i=" + std::to_string(i)))->status);
   EXPECT_EQ(statuses, (std::vector<long>{503, 503, 200}));
-  EXPECT_EQ(http.send({.method = "HEAD", .url = server.url("/p"), .headers = {}, .body = {}, .range_from = {}})->status, 200);
+  EXPECT_EQ(http.send({.method = "HEAD", .url = server.url("/p"), .headers = {}, .body = {}, .range_from = {}, .on_body_start = {}})->status, 200);
   EXPECT_EQ(http.post_json(server.url("/unknown"), "{}")->status, 404);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(http.get(server.url("/late"))->body, "late");

@@ -1,0 +1,16 @@
+#pragma once
+// The commands that install, update, repair and report on the installation.
+
+#include "lib/command_registry.hpp"
+#include "lib/install_services.hpp"
+
+namespace orvane::lib {
+
+inline constexpr const char* legal_required_text = "acceptation des conditions requise";
+inline constexpr const char* no_install_text = "aucune installation";
+
+// Registers install_or_update, repair, install_status, list_versions and open_install_dir. The services must
+// outlive the registry.
+void register_install_commands(CommandRegistry& registry, const InstallServices& services);
+
+}  // namespace orvane::lib

@@ -1,0 +1,25 @@
+#pragma once
+// What the installation commands use besides the application handle, injectable so that
+// tests can record telemetry, pretend a game runs and skip real waits.
+
+#include "common/clock.hpp"
+#include "common/sleeper.hpp"
+#include "launch/running_game.hpp"
+#include "platform/opener.hpp"
+#include "platform/platform.hpp"
+#include "platform/volumes.hpp"
+#include "telemetry/telemetry.hpp"
+
+namespace orvane::lib {
+
+struct InstallServices {
+  telemetry::TelemetrySink* telemetry = &telemetry::silent_telemetry();
+  const launch::GameProbe* game = &launch::no_running_game();
+  common::Sleeper* sleeper = &common::system_sleeper();
+  const platform::Platform* platform = &platform::current_platform();
+  const platform::Volumes* volumes = &platform::system_volumes();
+  const common::WallClock* clock = &common::system_wall_clock();
+  const platform::FolderOpener* opener = &platform::desktop_opener();
+};
+
+}  // namespace orvane::lib

@@ -1,0 +1,51 @@
+// One installation run in a process of its own, for the crash-safety test: the settings come
+// from ORVANE_SETTINGS and the data folder from XDG_CONFIG_HOME, as for the launcher. Each
+// "install-progress" event is printed on its own line as it is sent, so that the test can
+// kill the process at chosen points of the run. Exits with 0 after a successful run, 1 with
+// the error on standard error otherwise.
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "lib/app.hpp"
+#include "lib/install_run.hpp"
+
+namespace {
+
+class PrintingHost final : public orvane::lib::Host {
+ public:
+  void emit_event(std::string_view event, std::string payload_json) override {
+    std::printf("%.*s %s\n", static_cast<int>(event.size()), event.data(), payload_json.c_str());
+    std::fflush(stdout);
+  }
+  void run_on_main(std::function<void()> work) override { work(); }
+  void show_window(std::string_view) override {}
+  bool hide_window(std::string_view) override { return false; }
+  [[nodiscard]] bool has_window(std::string_view) const override { return false; }
+};
+
+class InlineRunner final : public orvane::lib::TaskRunner {
+ public:
+  void post(std::function<void()> task) override { task(); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: install_child <install dir>\n");
+    return 2;
+  }
+  PrintingHost host;
+  InlineRunner tasks;
+  orvane::lib::App app(host, tasks);
+  const orvane::lib::InstallServices services;
+  auto outcome = orvane::lib::run_install(app, services, argv[1], std::nullopt, false);
+  if (!outcome) {
+    std::fprintf(stderr, "%s\n", outcome.error().display().c_str());
+    return 1;
+  }
+  std::printf("done %s\n", outcome->version.c_str());
+  return 0;
+}
