@@ -51,7 +51,7 @@ common::Result<std::optional<std::string>> download_skin(common::HttpClient& cli
     image.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return true;
   };
-  auto response = client.send_to({.method = "GET", .url = url, .headers = {}, .body = {}, .range_from = {}}, keep);
+  auto response = client.send_to({.method = "GET", .url = url, .headers = {}, .body = {}, .range_from = {}, .on_body_start = {}}, keep);
   if (too_large) return std::optional<std::string>();
   response = common::error_for_status(std::move(response));
   if (!response) return common::fail(std::move(response).error());

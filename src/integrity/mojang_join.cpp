@@ -34,7 +34,8 @@ common::Status join_mojang_session(common::HttpClient& client, std::string_view 
       .url = common::join_url(common::current_settings()->mojang_session, "/session/minecraft/join"),
       .headers = {{"Content-Type", "application/json"}},
       .body = join_body(access_token, profile_id, server_id),
-      .range_from = {}};
+      .range_from = {},
+      .on_body_start = {}};
   for (std::size_t failed = 0;; ++failed) {
     auto response = client.send_within(request, timing.attempt_limit);
     const bool last = failed == retry_waits.size();

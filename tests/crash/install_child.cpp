@@ -20,6 +20,7 @@ class PrintingHost final : public orvane::lib::Host {
     std::fflush(stdout);
   }
   void run_on_main(std::function<void()> work) override { work(); }
+  orvane::common::Expected<void, std::string> open_url(const std::string&) override { return {}; }
   void show_window(std::string_view) override {}
   bool hide_window(std::string_view) override { return false; }
   [[nodiscard]] bool has_window(std::string_view) const override { return false; }
