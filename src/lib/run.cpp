@@ -85,12 +85,12 @@ int run(int argc, char** argv) {
   }
   host->enable_deep_links(schemes);  // 3
   app.start_link = link_from_command_line(arguments.all, schemes);
-  host->enable(host::Service::opener);         // 6
-  host->enable(host::Service::updater);        // 7
-  host->enable(host::Service::process);        // 8
-  host->enable(host::Service::dialogs);        // 9
-  host->enable(host::Service::notifications);  // 10
-  host->on_setup([&app] { setup_app(app); });  // 11
+  host->enable(host::Service::opener);                                              // 6
+  host->enable(host::Service::updater);                                             // 7
+  host->enable(host::Service::process);                                             // 8
+  host->enable(host::Service::dialogs);                                             // 9
+  host->enable(host::Service::notifications);                                       // 10
+  host->on_setup([&app] { setup_app(app); });                                       // 11
   host->on_window_event([&app](std::string_view label, const WindowEvent& event) {  // 12
     return handle_window_event(app, label, event);
   });
@@ -102,8 +102,9 @@ int run(int argc, char** argv) {
   });
 
   const config::AppContext context = build_context();  // 14
-  if (auto built = host->build(context); !built) fatal("le lancement de l'application a échoué : " + built.error());  // 15
-  const int exit_code = host->run();  // 16
+  if (auto built = host->build(context); !built)
+    fatal("le lancement de l'application a échoué : " + built.error());  // 15
+  const int exit_code = host->run();                                     // 16
   // Tasks still running hold the application: let them end while it exists.
   tasks.reset();
   return exit_code;

@@ -196,9 +196,9 @@ std::future<CallOutcome> call_from_main(App& app, const std::string& name) {
 
 TEST(DispatchOnTheRuntime, AShortTaskAnswersWhileThirtyTwoBodiesBlock) {
   testing::RecordingHost host;
+  testing::Gate gate;
   auto runtime = make_runtime();
   App app(host, *runtime);
-  testing::Gate gate;  // after the runtime: opened before the runtime waits for the bodies
   app.commands.add("legal_status", [&gate](const CommandContext&) -> common::Result<std::string> {
     gate.wait();
     return json_null();
@@ -208,17 +208,17 @@ TEST(DispatchOnTheRuntime, AShortTaskAnswersWhileThirtyTwoBodiesBlock) {
 
   std::vector<std::future<CallOutcome>> blocked;
   for (int i = 0; i < 32; ++i) blocked.push_back(call_from_main(app, "legal_status"));
-  ASSERT_TRUE(gate.arrivals_reach(32)) << gate.arrived() << " bodies started";
-
+  const bool all_blocked = gate.arrivals_reach(32);
   auto short_one = call_from_main(app, "install_status");
-  ASSERT_EQ(short_one.wait_for(testing::failure_guard), std::future_status::ready);
-  EXPECT_EQ(short_one.get().payload, R"("ready")");
+  const bool short_answered = short_one.wait_for(testing::failure_guard) == std::future_status::ready;
 
+  // The bodies end, and the runtime with them, while the application they use exists.
   gate.open();
-  for (auto& answer : blocked) {
-    ASSERT_EQ(answer.wait_for(testing::failure_guard), std::future_status::ready);
-    EXPECT_TRUE(answer.get().ok);
-  }
+  runtime.reset();
+  EXPECT_TRUE(all_blocked) << gate.arrived() << " bodies started";
+  ASSERT_TRUE(short_answered);
+  EXPECT_EQ(short_one.get().payload, R"("ready")");
+  for (auto& answer : blocked) EXPECT_TRUE(answer.get().ok);
 }
 
 TEST(Registry, RefusesNamesOutsideTheTableAndSecondBodies) {

@@ -35,8 +35,8 @@ bool arrives(const std::future<T>& future) {
 }
 
 TEST(BlockingPool, StartsAThreadForEachWaitingItemUpToTheCapThenQueues) {
-  BlockingPool pool({.max_threads = 3, .idle_timeout = 1h});
   std::atomic<int> finished{0};
+  BlockingPool pool({.max_threads = 3, .idle_timeout = 1h});
   Gate gate;  // after the pool: opened before the pool joins
   for (int i = 0; i < 5; ++i) {
     pool.post([&] {
@@ -56,6 +56,7 @@ TEST(BlockingPool, StartsAThreadForEachWaitingItemUpToTheCapThenQueues) {
 }
 
 TEST(BlockingPool, IdleThreadsEndAndLaterWorkStartsNewOnes) {
+  std::promise<void> later;
   BlockingPool pool({.max_threads = 8, .idle_timeout = 0ms});
   Gate gate;
   for (int i = 0; i < 4; ++i) pool.post([&gate] { gate.wait(); });
@@ -65,14 +66,13 @@ TEST(BlockingPool, IdleThreadsEndAndLaterWorkStartsNewOnes) {
   gate.open();
   ASSERT_TRUE(eventually([&] { return pool.thread_count() == 0; }));
 
-  std::promise<void> later;
   pool.post([&later] { later.set_value(); });
   EXPECT_TRUE(arrives(later.get_future()));
 }
 
 TEST(BlockingPool, ShutdownRunsQueuedWorkAndWhatItPostsThenDropsLaterWork) {
-  BlockingPool pool({.max_threads = 1, .idle_timeout = 1h});
   std::atomic<int> ran{0};
+  BlockingPool pool({.max_threads = 1, .idle_timeout = 1h});
   Gate gate;
   pool.post([&] {
     gate.wait();
@@ -95,15 +95,16 @@ TEST(BlockingPool, ShutdownRunsQueuedWorkAndWhatItPostsThenDropsLaterWork) {
 }
 
 TEST(Runtime, TimersRunOnceUnlessCancelledFirst) {
+  std::promise<void> fired;
+  std::promise<void> posted;
+  std::atomic<bool> cancelled_ran{false};
+  auto captured = std::make_shared<int>(0);
   auto runtime = make_runtime({.async_threads = 2, .blocking = {.max_threads = 2, .idle_timeout = 1h}});
 
-  std::promise<void> fired;
   TimerHandle soon = runtime->after(1ms, [&fired] { fired.set_value(); });
   ASSERT_TRUE(arrives(fired.get_future()));
   EXPECT_FALSE(soon.cancel());  // it already ran
 
-  std::atomic<bool> cancelled_ran{false};
-  auto captured = std::make_shared<int>(0);
   TimerHandle late = runtime->after(1h, [&cancelled_ran, captured] { cancelled_ran = true; });
   EXPECT_TRUE(late.cancel());
   EXPECT_FALSE(late.cancel());
@@ -111,19 +112,18 @@ TEST(Runtime, TimersRunOnceUnlessCancelledFirst) {
   EXPECT_TRUE(eventually([&] { return captured.use_count() == 1; }));
   EXPECT_FALSE(TimerHandle().cancel());
 
-  std::promise<void> posted;
   runtime->post_async([&posted] { posted.set_value(); });
   EXPECT_TRUE(arrives(posted.get_future()));
   EXPECT_FALSE(cancelled_ran);
 }
 
 TEST(Runtime, DestructionDropsPendingTimersAndWaitsForBlockingWork) {
-  auto runtime = make_runtime({.async_threads = 1, .blocking = {.max_threads = 2, .idle_timeout = 1h}});
   std::atomic<bool> timer_ran{false};
+  std::atomic<bool> task_finished{false};
   auto captured = std::make_shared<int>(0);
+  auto runtime = make_runtime({.async_threads = 1, .blocking = {.max_threads = 2, .idle_timeout = 1h}});
   (void)runtime->after(1h, [&timer_ran, captured] { timer_ran = true; });
 
-  std::atomic<bool> task_finished{false};
   Gate gate;
   runtime->post_blocking([&] {
     gate.wait();
