@@ -1,6 +1,6 @@
 #pragma once
 // The application handle that commands and background work receive: the host, the task
-// pool, the two session states and the command bodies. Owned by `run` for the life of
+// runtime, the two session states and the command bodies. Owned by `run` for the life of
 // the process.
 
 #include <atomic>

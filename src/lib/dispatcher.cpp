@@ -9,6 +9,8 @@
 namespace orvane::lib {
 namespace {
 
+std::string internal_error_text(const std::exception& e) { return std::string("erreur interne : ") + e.what(); }
+
 // Decodes the arguments, runs the body and answers the call.
 void run_command(App& app, const CommandSpec& spec, const CommandBody& body, const common::Json& arguments,
                  const CallingWindow& window, PendingCall& reply) {
@@ -25,7 +27,7 @@ void run_command(App& app, const CommandSpec& spec, const CommandBody& body, con
       reply.reject(result.error().display());
     }
   } catch (const std::exception& e) {
-    reply.reject(std::string("erreur interne : ") + e.what());
+    reply.reject(internal_error_text(e));
   }
 }
 
@@ -54,9 +56,13 @@ bool dispatch_command(App& app, CommandCall call) {
     return true;
   }
   auto moved = std::make_shared<CommandCall>(std::move(call));
-  app.tasks.post([&app, spec, body, moved] {
-    run_command(app, *spec, *body, moved->arguments, moved->window, moved->reply);
-  });
+  try {
+    app.tasks.post_blocking(
+        [&app, spec, body, moved] { run_command(app, *spec, *body, moved->arguments, moved->window, moved->reply); });
+  } catch (const std::exception& e) {
+    // No thread could be started for the body: the call fails with the system's reason.
+    moved->reply.reject(internal_error_text(e));
+  }
   return true;
 }
 

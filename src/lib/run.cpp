@@ -18,6 +18,7 @@
 #include "lib/legal.hpp"
 #include "lib/mod_commands.hpp"
 #include "lib/move_install.hpp"
+#include "lib/runtime.hpp"
 #include "lib/shell_commands.hpp"
 #include "lib/startup.hpp"
 #include "lib/uninstall.hpp"
@@ -81,7 +82,7 @@ int run(int argc, char** argv) {
   const std::vector<std::string> schemes{"orvane"};
 
   auto host = host::make_desktop_host(host::HostOptions{arguments.automation});  // 1
-  auto tasks = make_thread_pool_runner(4);
+  auto tasks = make_runtime();
   App app(*host, *tasks);  // holds SessionState and SocialState, both empty (4, 5)
 
   // 2: a second start hands its command line over and ends here.

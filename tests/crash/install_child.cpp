@@ -26,9 +26,13 @@ class PrintingHost final : public orvane::lib::Host {
   [[nodiscard]] bool has_window(std::string_view) const override { return false; }
 };
 
+// The run is the only work of this process: everything runs where it is posted, and no
+// timer is needed.
 class InlineRunner final : public orvane::lib::TaskRunner {
  public:
-  void post(std::function<void()> task) override { task(); }
+  void post_blocking(std::function<void()> work) override { work(); }
+  void post_async(std::function<void()> work) override { work(); }
+  orvane::lib::TimerHandle after(std::chrono::milliseconds, std::function<void()>) override { return {}; }
 };
 
 }  // namespace

@@ -2,8 +2,11 @@
 // An application handle for tests, without any window: a host that records the events it
 // is asked to send, and a task runner that holds tasks until the test runs them.
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -75,21 +78,44 @@ class RecordingHost final : public lib::Host {
   std::vector<std::string> opened_;
 };
 
+// Holds posted work, blocking or not, until the test runs it; timers wait for `run_timers`.
 class QueuedTaskRunner final : public lib::TaskRunner {
  public:
-  void post(std::function<void()> task) override { queue_.push_back(std::move(task)); }
+  void post_blocking(std::function<void()> work) override { queue_.push_back(std::move(work)); }
+  void post_async(std::function<void()> work) override { queue_.push_back(std::move(work)); }
+  lib::TimerHandle after(std::chrono::milliseconds delay, std::function<void()> call) override {
+    auto scheduled = std::make_shared<lib::ScheduledCall>();
+    timers_.push_back(Timer{delay, scheduled, std::move(call)});
+    return lib::TimerHandle(std::move(scheduled));
+  }
+
   [[nodiscard]] std::size_t pending() const { return queue_.size(); }
-  // Runs the queued tasks, and those they post, until none is left.
+  // Runs the queued work, and the work it posts, until none is left.
   void run_all() {
     while (!queue_.empty()) {
-      auto task = std::move(queue_.front());
+      auto work = std::move(queue_.front());
       queue_.pop_front();
-      task();
+      work();
     }
+  }
+  // Runs the timers scheduled so far that were not cancelled, shortest delay first, as if
+  // every delay had passed; timers they schedule wait for the next call.
+  void run_timers() {
+    auto due = std::move(timers_);
+    timers_.clear();
+    std::stable_sort(due.begin(), due.end(), [](const Timer& a, const Timer& b) { return a.delay < b.delay; });
+    for (auto& timer : due)
+      if (timer.scheduled->claim_run()) timer.call();
   }
 
  private:
+  struct Timer {
+    std::chrono::milliseconds delay;
+    std::shared_ptr<lib::ScheduledCall> scheduled;
+    std::function<void()> call;
+  };
   std::deque<std::function<void()>> queue_;
+  std::vector<Timer> timers_;
 };
 
 // The answer a call received, if any.

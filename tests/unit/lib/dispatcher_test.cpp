@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <set>
 
 #include "fakes/fake_app.hpp"
+#include "fakes/gate.hpp"
 #include "lib/command_table.hpp"
+#include "lib/runtime.hpp"
 #include "lib/shell_commands.hpp"
 
 namespace orvane::lib {
@@ -91,11 +94,14 @@ TEST(Arguments, ErrorsNameTheKeyTheCommandAndTheMismatch) {
       {"recommended_ram", "{}",
        "invalid args `minMb` for command `recommended_ram`: command recommended_ram missing required key minMb"},
       {"recommended_ram", R"({"minMb":-1})",
-       "invalid args `minMb` for command `recommended_ram`: invalid value: integer `-1`, expected an unsigned 64-bit integer"},
+       "invalid args `minMb` for command `recommended_ram`: invalid value: integer `-1`, expected an unsigned 64-bit "
+       "integer"},
       {"recommended_ram", R"({"minMb":4096.5})",
-       "invalid args `minMb` for command `recommended_ram`: invalid type: floating point `4096.5`, expected an unsigned 64-bit integer"},
+       "invalid args `minMb` for command `recommended_ram`: invalid type: floating point `4096.5`, expected an "
+       "unsigned 64-bit integer"},
       {"recommended_ram", R"({"minMb":"4096"})",
-       "invalid args `minMb` for command `recommended_ram`: invalid type: string \"4096\", expected an unsigned 64-bit integer"},
+       "invalid args `minMb` for command `recommended_ram`: invalid type: string \"4096\", expected an unsigned 64-bit "
+       "integer"},
       {"recommended_ram", "null",
        "invalid args `minMb` for command `recommended_ram`: command recommended_ram missing required key minMb"},
       {"set_telemetry", R"({"enabled":"yes","reset":false})",
@@ -106,7 +112,8 @@ TEST(Arguments, ErrorsNameTheKeyTheCommandAndTheMismatch) {
       {"set_telemetry", R"({"enabled":true})",
        "invalid args `reset` for command `set_telemetry`: command set_telemetry missing required key reset"},
       {"install_or_update", R"({"version":"1.0"})",
-       "invalid args `installDir` for command `install_or_update`: command install_or_update missing required key installDir"},
+       "invalid args `installDir` for command `install_or_update`: command install_or_update missing required key "
+       "installDir"},
       {"install_or_update", R"({"installDir":"/g","version":3})",
        "invalid args `version` for command `install_or_update`: invalid type: integer `3`, expected a string"},
       {"install_or_update", R"({"installDir":"/g"})", nullptr},
@@ -155,9 +162,8 @@ TEST(Dispatch, MainCommandsAnswerAtOnceAndTasksWhenTheyRun) {
 
 TEST(Dispatch, EveryCallIsAnsweredExactlyOnce) {
   FakeApp fake;
-  fake.app.commands.add("legal_status", [](const CommandContext&) -> common::Result<std::string> {
-    throw std::runtime_error("boom");
-  });
+  fake.app.commands.add("legal_status",
+                        [](const CommandContext&) -> common::Result<std::string> { throw std::runtime_error("boom"); });
   auto thrown = fake.call("legal_status", "{}");
   fake.tasks.run_all();
   ASSERT_TRUE(thrown->answered);
@@ -177,6 +183,42 @@ TEST(Dispatch, EveryCallIsAnsweredExactlyOnce) {
     });
   }
   EXPECT_EQ(answers, 2);
+}
+
+// Dispatches `name` from `main` with no arguments; the answer arrives through the future.
+std::future<CallOutcome> call_from_main(App& app, const std::string& name) {
+  auto answer = std::make_shared<std::promise<CallOutcome>>();
+  auto answered = answer->get_future();
+  PendingCall reply([answer](CallOutcome outcome) { answer->set_value(std::move(outcome)); });
+  (void)dispatch_command(app, CommandCall{name, common::Json::object(), CallingWindow{"main"}, std::move(reply)});
+  return answered;
+}
+
+TEST(DispatchOnTheRuntime, AShortTaskAnswersWhileThirtyTwoBodiesBlock) {
+  testing::RecordingHost host;
+  testing::Gate gate;
+  auto runtime = make_runtime();
+  App app(host, *runtime);
+  app.commands.add("legal_status", [&gate](const CommandContext&) -> common::Result<std::string> {
+    gate.wait();
+    return json_null();
+  });
+  app.commands.add("install_status",
+                   [](const CommandContext&) -> common::Result<std::string> { return json_result("ready"); });
+
+  std::vector<std::future<CallOutcome>> blocked;
+  for (int i = 0; i < 32; ++i) blocked.push_back(call_from_main(app, "legal_status"));
+  const bool all_blocked = gate.arrivals_reach(32);
+  auto short_one = call_from_main(app, "install_status");
+  const bool short_answered = short_one.wait_for(testing::failure_guard) == std::future_status::ready;
+
+  // The bodies end, and the runtime with them, while the application they use exists.
+  gate.open();
+  runtime.reset();
+  EXPECT_TRUE(all_blocked) << gate.arrived() << " bodies started";
+  ASSERT_TRUE(short_answered);
+  EXPECT_EQ(short_one.get().payload, R"("ready")");
+  for (auto& answer : blocked) EXPECT_TRUE(answer.get().ok);
 }
 
 TEST(Registry, RefusesNamesOutsideTheTableAndSecondBodies) {
