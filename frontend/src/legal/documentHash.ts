@@ -23,9 +23,9 @@ const hex = (bytes: Uint8Array) => Array.from(bytes, (byte) => byte.toString(16)
 // Outside a secure context the web view has no `crypto.subtle`, whatever the types say.
 const webDigest = (): SubtleCrypto | undefined => (globalThis as { crypto?: { subtle?: SubtleCrypto } }).crypto?.subtle;
 
-export async function documentHash(doc: LegalDocument, subtle: SubtleCrypto | undefined = webDigest()): Promise<string> {
+export async function documentHash(doc: LegalDocument, subtle: SubtleCrypto | null = webDigest() ?? null): Promise<string> {
   const bytes = new TextEncoder().encode(canonicalDocument(doc));
-  if (subtle !== undefined) {
+  if (subtle !== null) {
     try {
       return hex(new Uint8Array(await subtle.digest('SHA-256', bytes)));
     } catch {
