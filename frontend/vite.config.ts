@@ -28,5 +28,7 @@ export default defineConfig({
   },
   test: {
     environment: 'jsdom',
+    // The browser tests under e2e/ are Playwright's.
+    include: ['src/**/*.test.{ts,tsx}'],
   },
 });

@@ -8,7 +8,8 @@ export interface Answer {
   value?: unknown;
   error?: string;
   delayMs?: number;
-  // Never settles (a sign-in waiting for the player, an install that runs).
+  // Settles only when the test calls `settle` (a sign-in waiting for the player, an
+  // install that runs).
   pending?: boolean;
 }
 
@@ -24,6 +25,8 @@ export interface FakeHostControl {
   emit: (event: string, payload: unknown) => void;
   listening: (event: string) => number;
   setAnswer: (name: string, answer: Answer | Answer[]) => void;
+  // Settles the oldest held call of `name`; false when none is held.
+  settle: (name: string, answer: Answer) => boolean;
 }
 
 declare global {
@@ -49,6 +52,7 @@ export function installFakeHost({ commands, answers }: FakeHostOptions): void {
   const handlers = new Map<string, Set<(event: { event: string; payload: unknown }) => void>>();
   const served = new Map<string, number>();
   const current: Record<string, Answer | Answer[]> = { ...answers };
+  const held = new Map<string, ((answer: Answer) => void)[]>();
 
   const control: FakeHostControl = {
     calls: [],
@@ -60,6 +64,12 @@ export function installFakeHost({ commands, answers }: FakeHostOptions): void {
     setAnswer(name, answer) {
       current[name] = answer;
       served.delete(name);
+    },
+    settle(name, answer) {
+      const next = held.get(name)?.shift();
+      if (next === undefined) return false;
+      next(answer);
+      return true;
     },
   };
 
@@ -92,15 +102,15 @@ export function installFakeHost({ commands, answers }: FakeHostOptions): void {
       }
       const answer = answerFor(name);
       return new Promise((resolve, reject) => {
-        if (answer.pending === true) return;
-        const settle = () => {
+        const settle = (final: Answer) => {
           // The real host rejects with the command's text, not an Error.
           // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors
-          if (answer.error !== undefined) reject(answer.error);
-          else resolve(answer.value ?? null);
+          if (final.error !== undefined) reject(final.error);
+          else resolve(final.value ?? null);
         };
-        if (answer.delayMs === undefined) queueMicrotask(settle);
-        else setTimeout(settle, answer.delayMs);
+        if (answer.pending === true) held.set(name, [...(held.get(name) ?? []), settle]);
+        else if (answer.delayMs === undefined) queueMicrotask(() => { settle(answer); });
+        else setTimeout(() => { settle(answer); }, answer.delayMs);
       });
     },
     listen(event, handler) {
