@@ -8,6 +8,7 @@
 
 #include "config/window_grants.hpp"
 #include "host/gobject.hpp"
+#include "host/locale_tag.hpp"
 #include "host/main_thread.hpp"
 
 namespace orvane::host {
@@ -45,6 +46,11 @@ common::Expected<void, std::string> GtkHost::build(const config::AppContext& con
   }
   g_set_application_name(context.identity.product_name.c_str());
   web_context_ = webkit_web_context_get_default();
+  // The page starts in the player's language when it has no stored choice.
+  if (const auto tag = player_language_tag([](const char* name) { return std::getenv(name); })) {
+    const gchar* const languages[] = {tag->c_str(), nullptr};
+    webkit_web_context_set_preferred_languages(web_context_, languages);
+  }
   register_asset_scheme(web_context_, context);
 #ifdef ORVANE_TEST_HOOKS
   if (options_.automation) enable_automation(*this, web_context_);

@@ -220,6 +220,56 @@ describe('launcher window', () => {
   });
 });
 
+describe("a new player's first start", () => {
+  let driver;
+  let sandbox;
+
+  before(async () => {
+    sandbox = isolatedEnv();
+    // The host hands the locale's language to the page, which starts in it.
+    delete sandbox.env.LC_ALL;
+    delete sandbox.env.LC_MESSAGES;
+    delete sandbox.env.LANGUAGE;
+    sandbox.env.LANG = 'fr_FR.UTF-8';
+    driver = await Driver.start(sandbox.env);
+    await driver.newSession(launcher, ['--automation']);
+    await until('the end of the boot screen', () =>
+      driver.execute(`return !!window.__orvane && !document.querySelector('.boot') && !!document.querySelector('main.win');`),
+    );
+  });
+
+  after(async () => {
+    await driver?.stop();
+    const socket = path.join(sandbox.env.XDG_RUNTIME_DIR, 'orvane-valtrek', 'instance.sock');
+    await until('the launcher to exit', () => !existsSync(socket), 10000);
+    if (sandbox) removeSandbox(sandbox.root);
+  });
+
+  it('runs the page as a secure context with local storage on its own scheme', async () => {
+    const page = await driver.execute(`
+      localStorage.setItem('orvane-probe', '1');
+      const stored = localStorage.getItem('orvane-probe');
+      localStorage.removeItem('orvane-probe');
+      return { secure: window.isSecureContext, digest: typeof crypto.subtle?.digest, stored };`);
+    assert.deepEqual(page, { secure: true, digest: 'function', stored: '1' });
+  });
+
+  it('starts in the language of the locale', async () => {
+    const lang = await driver.execute(`return { browser: navigator.languages[0], page: document.documentElement.lang };`);
+    assert.deepEqual(lang, { browser: 'fr-FR', page: 'fr' });
+  });
+
+  it('stops at the legal gate with the title bar, and shows why', async () => {
+    // Without the legal record's command in this build, the gate shows the core's refusal
+    // and no other screen can be reached.
+    const gate = await driver.execute(`return {
+      bar: !!document.querySelector('header.titlebar'),
+      alert: document.querySelector('.alert')?.textContent ?? null,
+      main: !!document.querySelector('nav.rail') };`);
+    assert.deepEqual(gate, { bar: true, alert: 'command legal_status not found', main: false });
+  });
+});
+
 describe('start-up failures', () => {
   it('ends with a clear error and no signal when there is no display', () => {
     const { root, env } = isolatedEnv();
