@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useRef } from 'preact/hooks';
 import * as core from '../commands';
 import { useHostEvent, useStoreState } from '../hooks';
 import { useI18n } from '../i18n';
@@ -69,7 +69,13 @@ export function LauncherApp() {
     core.setUiLang(i18n.lang).catch(() => undefined);
   }, [i18n.lang]);
 
-  switch (screenOf(state)) {
+  // A mark per screen as it enters the document, for start-up measurements.
+  const screen = screenOf(state);
+  useLayoutEffect(() => {
+    performance.mark(`screen:${screen}`);
+  }, [screen]);
+
+  switch (screen) {
     case 'boot':
       return <BootScreen />;
     case 'legal':
