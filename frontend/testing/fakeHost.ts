@@ -123,3 +123,8 @@ export function installFakeHost({ commands, answers }: FakeHostOptions): void {
     },
   };
 }
+
+export function removeFakeHost(): void {
+  delete window.__orvane;
+  delete window.__fakeHost;
+}

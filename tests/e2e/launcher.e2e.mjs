@@ -51,6 +51,16 @@ function invokeIn(driver, name, args) {
   );
 }
 
+// Ending the session closes the launcher's windows; with the last one gone the launcher
+// exits and gives its single-instance socket up.
+async function stopLauncher(driver, sandbox) {
+  await driver?.stop();
+  if (!sandbox) return;
+  const socket = path.join(sandbox.env.XDG_RUNTIME_DIR, 'orvane-valtrek', 'instance.sock');
+  await until('the launcher to exit', () => !existsSync(socket), 10000);
+  removeSandbox(sandbox.root);
+}
+
 describe('launcher window', () => {
   let driver;
   let sandbox;
@@ -64,14 +74,7 @@ describe('launcher window', () => {
     );
   });
 
-  after(async () => {
-    await driver?.stop();
-    // Ending the session closes the launcher's windows; with the last one gone the
-    // launcher exits and gives its single-instance socket up.
-    const socket = path.join(sandbox.env.XDG_RUNTIME_DIR, 'orvane-valtrek', 'instance.sock');
-    await until('the launcher to exit', () => !existsSync(socket), 10000);
-    if (sandbox) removeSandbox(sandbox.root);
-  });
+  after(() => stopLauncher(driver, sandbox));
 
   it('shows the title bar with the product name and its two buttons', async () => {
     const bar = await driver.execute(`
@@ -238,12 +241,7 @@ describe("a new player's first start", () => {
     );
   });
 
-  after(async () => {
-    await driver?.stop();
-    const socket = path.join(sandbox.env.XDG_RUNTIME_DIR, 'orvane-valtrek', 'instance.sock');
-    await until('the launcher to exit', () => !existsSync(socket), 10000);
-    if (sandbox) removeSandbox(sandbox.root);
-  });
+  after(() => stopLauncher(driver, sandbox));
 
   it('runs the page as a secure context with local storage on its own scheme', async () => {
     const page = await driver.execute(`

@@ -1,21 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHost, type Answer } from '../../testing/fakeHost';
+import { freshAnswers, player } from '../../testing/answers';
+import { installFakeHost, removeFakeHost, type Answer } from '../../testing/fakeHost';
 import { readCommandTable } from '../../testing/commandTable';
 import { createActions } from './actions';
 import { boot, restoreTimeoutMs } from './boot';
 import { createStore } from './store';
 
 const commands = readCommandTable();
-const player = { name: 'Alex', uuid: '00000000-0000-0000-0000-000000000001' };
-const bootAnswers: Record<string, Answer> = {
-  legal_status: { value: null },
-  default_install_dir: { value: '/home/a/.local/share/Orvane Valtrek' },
-  system_profile: { value: { total_ram_mb: 16384, available_ram_mb: 9000, cpu_cores: 8, cpu_brand: 'X', tier: 'high' } },
-  recommended_ram: { value: 8192 },
+const bootAnswers: Record<string, Answer | Answer[]> = {
+  ...freshAnswers,
   login_restore: { value: player },
-  telemetry_settings: { value: { telemetry: false, install_id: 'i', asked: false, scope: '' } },
-  telemetry_start: { value: null },
-  list_versions: { value: [{ version: '7.2.0', date: 'd', notes: 'n' }] },
   install_status: { value: { root: '/g', version: '7.1.0', complete: true } },
 };
 
@@ -35,8 +29,7 @@ describe('boot', () => {
   });
   afterEach(() => {
     vi.useRealTimers();
-    delete window.__orvane;
-    delete window.__fakeHost;
+    removeFakeHost();
   });
 
   it('runs the steps in order and fills the state', async () => {
@@ -107,8 +100,7 @@ describe('boot', () => {
 describe('sign-in', () => {
   const device = { user_code: 'ABCD-1234', device_code: 'd', verification_uri: 'https://www.microsoft.com/link/', interval: 5, expires_in: 900 };
   afterEach(() => {
-    delete window.__orvane;
-    delete window.__fakeHost;
+    removeFakeHost();
   });
 
   it.each([

@@ -2,7 +2,7 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { readCommandTable } from '../../testing/commandTable';
-import { installFakeHost } from '../../testing/fakeHost';
+import { installFakeHost, removeFakeHost } from '../../testing/fakeHost';
 import { LangProvider } from '../i18n';
 import { createActions, launchHoldMs } from './actions';
 import { displayAddress, formatCountdown, LoginScreen } from './LoginScreen';
@@ -71,8 +71,7 @@ describe('Play', () => {
   });
   afterEach(() => {
     vi.useRealTimers();
-    delete window.__orvane;
-    delete window.__fakeHost;
+    removeFakeHost();
   });
 
   it.each([
