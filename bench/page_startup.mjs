@@ -94,7 +94,7 @@ async function oneRun() {
         const boot = marks.find((mark) => mark.name === 'screen:boot');
         const next = marks.find((mark) => mark.name.startsWith('screen:') && mark.name !== 'screen:boot');
         const paint = performance.getEntriesByType('paint')[0];
-        return boot && next ? { boot: performance.timeOrigin + boot.startTime, paint: paint ? performance.timeOrigin + paint.startTime : null,
+        return boot && next ? { origin: performance.timeOrigin, boot: performance.timeOrigin + boot.startTime, paint: paint ? performance.timeOrigin + paint.startTime : null,
           next: performance.timeOrigin + next.startTime, screen: next.name.slice(7) } : null;`),
     );
     await new Promise((resolve) => setTimeout(resolve, settleSeconds * 1000));
@@ -103,7 +103,7 @@ async function oneRun() {
     await new Promise((resolve) => setTimeout(resolve, idleSeconds * 1000));
     const cpu = ((treeTicks(driver.child.pid) - before) / ticksPerSecond / ((Date.now() - idleStart) / 1000)) * 100;
     // The first paint entry is the boot screen's; without one, its entry in the document.
-    return { firstPaint: (marks.paint ?? marks.boot) - started, booted: marks.next - started, screen: marks.screen, cpu };
+    return { navigation: marks.origin - started, firstPaint: (marks.paint ?? marks.boot) - started, booted: marks.next - started, screen: marks.screen, cpu };
   } finally {
     await driver.stop();
     rmSync(root, { recursive: true, force: true, maxRetries: 3, retryDelay: 100 });
@@ -117,6 +117,7 @@ const script = readdirSync(path.join(dist, 'assets')).find((name) => /^main-.*\.
 const scriptBytes = script ? statSync(path.join(dist, 'assets', script)).size : NaN;
 
 console.log(`launcher window, ${runs} start(s), idle measured over ${idleSeconds} s each (median):`);
+console.log(`  start → the page's navigation start       ${Math.round(median(results.map((r) => r.navigation)))} ms   (web process and automation start)`);
 console.log(`  start → first paint of the boot screen   ${Math.round(median(results.map((r) => r.firstPaint)))} ms   (target 400 ms)`);
 console.log(`  start → end of the boot screen (to the ${results[0].screen} screen)   ${Math.round(median(results.map((r) => r.booted)))} ms   (target 1000 ms to the home page)`);
 console.log(`  idle CPU, launcher and web processes     ${median(results.map((r) => r.cpu)).toFixed(2)} % of one core   (target < 3 %)`);
