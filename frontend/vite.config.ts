@@ -15,11 +15,20 @@ export default defineConfig({
       output: {
         entryFileNames: 'assets/main-[hash].js',
         chunkFileNames: 'assets/[name]-[hash].js',
-        assetFileNames: (info) => (info.names[0]?.endsWith('.css') ? 'assets/main-[hash][extname]' : 'assets/[name]-[hash][extname]'),
+        assetFileNames: (info) => {
+          const name = info.names[0] ?? '';
+          if (name.endsWith('.css')) return 'assets/main-[hash][extname]';
+          // The font package names its files HankenGrotesk_600SemiBold.ttf and so on.
+          const font = /^HankenGrotesk_\d+(\w+)\.ttf$/.exec(name);
+          if (font !== null) return `assets/HankenGrotesk-${font[1] ?? ''}-[hash][extname]`;
+          return 'assets/[name]-[hash][extname]';
+        },
       },
     },
   },
   test: {
     environment: 'jsdom',
+    // The browser tests under e2e/ are Playwright's.
+    include: ['src/**/*.test.{ts,tsx}'],
   },
 });

@@ -69,3 +69,22 @@ export interface UpdateOffer {
 export function checkUpdate(): Promise<UpdateOffer | null> {
   return call('plugin:updater|check');
 }
+
+export type UpdateEvent =
+  | { event: 'Started'; data: { contentLength?: number } }
+  | { event: 'Progress'; data: { chunkLength: number } }
+  | { event: 'Finished'; data?: unknown };
+
+// Downloads and installs the offered update; its progress arrives, in order, as events of
+// the call's own channel. Resolves once installed.
+export async function downloadAndInstall(onEvent: (event: UpdateEvent) => void): Promise<void> {
+  const channel = `updater://progress/${String(Date.now())}`;
+  const stop = await listen<UpdateEvent>(channel, (event) => {
+    onEvent(event.payload);
+  });
+  try {
+    await call('plugin:updater|download_and_install', { onEvent: channel });
+  } finally {
+    stop();
+  }
+}

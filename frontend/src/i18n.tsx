@@ -3,14 +3,25 @@ import { useContext, useEffect, useMemo, useState } from 'preact/hooks';
 import { en } from './locales/en';
 import { fr } from './locales/fr';
 
-// The two languages of the page; English first in the fallback order.
-export const languages = [
+type Catalogue = Readonly<Record<string, string>>;
+
+export interface Language {
+  code: string;
+  name: string;
+  bcp47: string;
+  catalogue: Catalogue;
+}
+
+// The two languages of the page, in fallback order.
+export const languages: readonly Language[] = [
   { code: 'en', name: 'English', bcp47: 'en-GB', catalogue: en },
   { code: 'fr', name: 'Français', bcp47: 'fr-FR', catalogue: fr },
-] as const;
+];
 
-type Catalogue = Readonly<Record<string, string>>;
-const storageKey = 'orvane-lang';
+// The order of both language controls: by name, as the page's locale compares text.
+export const languageList: readonly Language[] = [...languages].sort((a, b) => a.name.localeCompare(b.name));
+
+export const storageKey = 'orvane-lang';
 
 function isKnown(code: string | null | undefined): code is string {
   return languages.some((language) => language.code === code);
@@ -26,23 +37,44 @@ export function initialLanguage(stored: string | null, browser: readonly string[
   return 'en';
 }
 
+// Only a catalogue's own keys count: "toString" or "constructor" are not texts.
+const hasOwn = (record: object, key: string): boolean => Object.prototype.hasOwnProperty.call(record, key);
+
+export type Params = Readonly<Record<string, unknown>>;
+
 // The text of `key` in the current language, else in the others in fallback order, else
 // the key itself; {name} placeholders are filled from `params` when present there.
-export function translate(lang: string, key: string, params?: Record<string, unknown>): string {
+export function translate(lang: string, key: string, params?: Params): string {
   const ordered: Catalogue[] = [
     ...languages.filter((language) => language.code === lang).map((language) => language.catalogue),
     ...languages.filter((language) => language.code !== lang).map((language) => language.catalogue),
   ];
-  const text = ordered.find((catalogue) => key in catalogue)?.[key] ?? key;
+  const found = ordered.find((catalogue) => hasOwn(catalogue, key));
+  const text = found === undefined ? key : (found[key] ?? key);
   return text.replace(/\{([A-Za-z0-9_]+)\}/g, (whole, name: string) =>
-    params !== undefined && name in params ? String(params[name]) : whole,
+    params !== undefined && hasOwn(params, name) ? String(params[name]) : whole,
   );
 }
 
-interface I18n {
+// A value that carries its own translations: a string, or an object keyed by language code.
+export type Localized = string | Readonly<Record<string, string>> | null | undefined;
+
+export function pick(lang: string, value: Localized): string {
+  if (value === null || value === undefined) return '';
+  if (typeof value === 'string') return value;
+  for (const code of [lang, 'en', 'fr']) {
+    if (hasOwn(value, code)) return value[code] ?? '';
+  }
+  const first = Object.keys(value)[0];
+  return first === undefined ? '' : (value[first] ?? '');
+}
+
+export interface I18n {
   lang: string;
+  bcp47: string;
   setLang: (code: string) => void;
-  t: (key: string, params?: Record<string, unknown>) => string;
+  t: (key: string, params?: Params) => string;
+  loc: (value: Localized) => string;
 }
 
 const I18nContext = createContext<I18n | null>(null);
@@ -55,10 +87,12 @@ function readStored(): string | null {
   }
 }
 
+function browserLanguages(): readonly string[] {
+  return navigator.languages.length > 0 ? navigator.languages : [navigator.language];
+}
+
 export function LangProvider({ children }: { children: ComponentChildren }) {
-  const [lang, setCurrent] = useState(() =>
-    initialLanguage(readStored(), navigator.languages.length > 0 ? navigator.languages : [navigator.language]),
-  );
+  const [lang, setCurrent] = useState(() => initialLanguage(readStored(), browserLanguages()));
 
   useEffect(() => {
     document.documentElement.lang = lang;
@@ -77,6 +111,7 @@ export function LangProvider({ children }: { children: ComponentChildren }) {
   const value = useMemo<I18n>(
     () => ({
       lang,
+      bcp47: languages.find((language) => language.code === lang)?.bcp47 ?? lang,
       setLang(code: string) {
         if (!isKnown(code)) return;
         setCurrent(code);
@@ -87,6 +122,7 @@ export function LangProvider({ children }: { children: ComponentChildren }) {
         }
       },
       t: (key, params) => translate(lang, key, params),
+      loc: (value) => pick(lang, value),
     }),
     [lang],
   );

@@ -2,7 +2,8 @@ import { render } from 'preact';
 import { LangProvider } from './i18n';
 import { TitleBar } from './TitleBar';
 import { keepsContextMenu, viewFromSearch } from './view';
-import { LauncherApp, ToolView } from './views';
+import { LauncherApp } from './launcher/LauncherApp';
+import { ToolView } from './views';
 import './styles.css';
 
 document.addEventListener('contextmenu', (event) => {

@@ -1,5 +1,4 @@
 import { describe, expect, it } from 'vitest';
-import { initialLanguage, translate } from './i18n';
 import { keepsContextMenu, viewFromSearch } from './view';
 
 describe('view switch', () => {
@@ -23,21 +22,5 @@ describe('context menu', () => {
     expect(keepsContextMenu(document.getElementById('rich'))).toBe(true);
     expect(keepsContextMenu(document.getElementById('off'))).toBe(false);
     expect(keepsContextMenu(document.getElementById('bg'))).toBe(false);
-  });
-});
-
-describe('language', () => {
-  it.each([
-    ['fr', ['en-US'], 'fr'],
-    ['de', ['de-DE', 'FR-ca'], 'fr'],
-    [null, ['es'], 'en'],
-  ] as const)('stored %s with browser %j starts in %s', (stored, browser, lang) => {
-    expect(initialLanguage(stored, browser)).toBe(lang);
-  });
-
-  it('falls back to the other catalogue, then to the key, and fills known placeholders', () => {
-    expect(translate('fr', 'win.close')).toBe('Fermer');
-    expect(translate('fr', 'no.such.key')).toBe('no.such.key');
-    expect(translate('en', '{a} {b}', { a: 0 })).toBe('0 {b}');
   });
 });

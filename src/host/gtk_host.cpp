@@ -4,6 +4,7 @@
 
 #include "config/window_grants.hpp"
 #include "host/gobject.hpp"
+#include "host/locale_tag.hpp"
 #include "host/main_thread.hpp"
 #include "host/web_sandbox.hpp"
 #include "host/window_icons.hpp"
@@ -44,6 +45,11 @@ common::Expected<void, std::string> GtkHost::build(const config::AppContext& con
   set_default_window_icon();
   web_context_ = webkit_web_context_get_default();
   enable_web_sandbox(web_context_);  // before the first web view, or never
+  // The page starts in the player's language when it has no stored choice.
+  if (const auto tag = player_language_tag([](const char* name) { return std::getenv(name); })) {
+    const gchar* const languages[] = {tag->c_str(), nullptr};
+    webkit_web_context_set_preferred_languages(web_context_, languages);
+  }
   register_asset_scheme(web_context_, context);
 #ifdef ORVANE_TEST_HOOKS
   if (options_.automation) enable_automation(*this, web_context_);

@@ -4,30 +4,13 @@
 //
 //   node --test tests/e2e/accounts.e2e.mjs   with ORVANE_LAUNCHER and ORVANE_FAKE_WORLD set
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
 import path from 'node:path';
-import { createInterface } from 'node:readline';
 import { after, before, describe, it } from 'node:test';
-import { invokeIn, isolatedEnv, removeSandbox } from './sandbox.mjs';
+import { invokeIn, isolatedEnv, startFakeWorld, stopLauncher } from './sandbox.mjs';
 import { Driver, until } from './webdriver.mjs';
 
 const launcher = process.env.ORVANE_LAUNCHER;
-const fakeWorld = process.env.ORVANE_FAKE_WORLD;
 assert.ok(launcher, 'ORVANE_LAUNCHER names the launcher of the test build');
-assert.ok(fakeWorld, 'ORVANE_FAKE_WORLD names the fake_world of the test build');
-
-// Starts the fake world; resolves once its settings file is written.
-function startFakeWorld(settingsFile, env) {
-  const world = spawn(fakeWorld, [settingsFile], { env, stdio: ['pipe', 'pipe', 'inherit'] });
-  const ready = new Promise((resolve, reject) => {
-    world.on('exit', (code) => reject(new Error(`fake_world ended with ${code}`)));
-    createInterface({ input: world.stdout }).on('line', (line) => {
-      if (line === 'ready') resolve(world);
-    });
-  });
-  return ready;
-}
 
 describe('sign-in through the page', () => {
   let driver;
@@ -44,11 +27,8 @@ describe('sign-in through the page', () => {
   });
 
   after(async () => {
-    await driver?.stop();
-    const socket = path.join(sandbox.env.XDG_RUNTIME_DIR, 'orvane-valtrek', 'instance.sock');
-    await until('the launcher to exit', () => !existsSync(socket), 10000);
+    await stopLauncher(driver, sandbox);
     world?.stdin.end();
-    if (sandbox) removeSandbox(sandbox.root);
   });
 
   it('signs in with the device code, restores from the stored token and signs out', async () => {

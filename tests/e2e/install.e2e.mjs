@@ -2,31 +2,16 @@
 // game and the pack from the fake world into a fresh folder, hears the "install-progress"
 // events and reads the installation's status.
 //
-//   node --test tests/e2e/install.e2e.mjs   with ORVANE_LAUNCHER and ORVANE_PACK_WORLD set
+//   node --test tests/e2e/install.e2e.mjs   with ORVANE_LAUNCHER and ORVANE_FAKE_WORLD set
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { createInterface } from 'node:readline';
 import { after, before, describe, it } from 'node:test';
-import { invokeIn, isolatedEnv, removeSandbox } from './sandbox.mjs';
+import { invokeIn, isolatedEnv, startFakeWorld, stopLauncher } from './sandbox.mjs';
 import { Driver, until } from './webdriver.mjs';
 
 const launcher = process.env.ORVANE_LAUNCHER;
-const packWorld = process.env.ORVANE_PACK_WORLD;
 assert.ok(launcher, 'ORVANE_LAUNCHER names the launcher of the test build');
-assert.ok(packWorld, 'ORVANE_PACK_WORLD names the pack_world of the test build');
-
-// Starts the fake world; resolves once its settings file is written.
-function startPackWorld(settingsFile, env) {
-  const world = spawn(packWorld, [settingsFile], { env, stdio: ['pipe', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    world.on('exit', (code) => reject(new Error(`pack_world ended with ${code}`)));
-    createInterface({ input: world.stdout }).on('line', (line) => {
-      if (line === 'ready') resolve(world);
-    });
-  });
-}
 
 describe('installation through the page', () => {
   let driver;
@@ -36,18 +21,15 @@ describe('installation through the page', () => {
   before(async () => {
     sandbox = isolatedEnv();
     const settingsFile = path.join(sandbox.root, 'settings.json');
-    world = await startPackWorld(settingsFile, sandbox.env);
+    world = await startFakeWorld(settingsFile, sandbox.env);
     driver = await Driver.start({ ...sandbox.env, ORVANE_SETTINGS: settingsFile });
     await driver.newSession(launcher, ['--automation']);
     await until('the page', () => driver.execute(`return document.readyState === 'complete' && !!window.__orvane;`));
   });
 
   after(async () => {
-    await driver?.stop();
-    const socket = path.join(sandbox.env.XDG_RUNTIME_DIR, 'orvane-valtrek', 'instance.sock');
-    await until('the launcher to exit', () => !existsSync(socket), 10000);
+    await stopLauncher(driver, sandbox);
     world?.stdin.end();
-    if (sandbox) removeSandbox(sandbox.root);
   });
 
   it('refuses before the legal acceptance, then installs and reports its progress and status', async () => {

@@ -8,7 +8,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, readdirSync, readlinkSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invokeIn, isolatedEnv, removeSandbox } from './sandbox.mjs';
+import { invokeIn, isolatedEnv, removeSandbox, stopLauncher } from './sandbox.mjs';
 import { Driver, until } from './webdriver.mjs';
 
 const launcher = process.env.ORVANE_LAUNCHER;
@@ -79,14 +79,7 @@ describe('launcher window', () => {
     );
   });
 
-  after(async () => {
-    await driver?.stop();
-    // Ending the session closes the launcher's windows; with the last one gone the
-    // launcher exits and gives its single-instance socket up.
-    const socket = path.join(sandbox.env.XDG_RUNTIME_DIR, 'orvane-valtrek', 'instance.sock');
-    await until('the launcher to exit', () => !existsSync(socket), 10000);
-    if (sandbox) removeSandbox(sandbox.root);
-  });
+  after(() => stopLauncher(driver, sandbox));
 
   it('shows the title bar with the product name and its two buttons', async () => {
     const bar = await driver.execute(`
@@ -312,6 +305,51 @@ describe('launcher window', () => {
     await driver.command('POST', '/window', { handle: main });
     assert.equal(await driver.execute('return window.__links.length;'), 1);
     assert.equal(await driver.execute('return !!document.querySelector(".titlebar");'), true);
+  });
+});
+
+describe("a new player's first start", () => {
+  let driver;
+  let sandbox;
+
+  before(async () => {
+    sandbox = isolatedEnv();
+    // The host hands the locale's language to the page, which starts in it.
+    delete sandbox.env.LC_ALL;
+    delete sandbox.env.LC_MESSAGES;
+    delete sandbox.env.LANGUAGE;
+    sandbox.env.LANG = 'fr_FR.UTF-8';
+    driver = await Driver.start(sandbox.env);
+    await driver.newSession(launcher, ['--automation']);
+    await until('the end of the boot screen', () =>
+      driver.execute(`return !!window.__orvane && !document.querySelector('.boot') && !!document.querySelector('main.win');`),
+    );
+  });
+
+  after(() => stopLauncher(driver, sandbox));
+
+  it('runs the page as a secure context with local storage on its own scheme', async () => {
+    const page = await driver.execute(`
+      localStorage.setItem('orvane-probe', '1');
+      const stored = localStorage.getItem('orvane-probe');
+      localStorage.removeItem('orvane-probe');
+      return { secure: window.isSecureContext, digest: typeof crypto.subtle?.digest, stored };`);
+    assert.deepEqual(page, { secure: true, digest: 'function', stored: '1' });
+  });
+
+  it('starts in the language of the locale', async () => {
+    const lang = await driver.execute(`return { browser: navigator.languages[0], page: document.documentElement.lang };`);
+    assert.deepEqual(lang, { browser: 'fr-FR', page: 'fr' });
+  });
+
+  it('opens on the legal documents, under the title bar', async () => {
+    const gate = await until('the legal dialog', () => driver.execute(`return document.querySelector('.legal') && {
+      bar: !!document.querySelector('header.titlebar'),
+      title: document.querySelector('#legal-title')?.textContent ?? null,
+      main: !!document.querySelector('nav.rail') };`));
+    assert.equal(gate.bar, true);
+    assert.ok(gate.title, 'the dialog has its title');
+    assert.equal(gate.main, false);
   });
 });
 

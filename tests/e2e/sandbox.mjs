@@ -1,8 +1,11 @@
 // What every real-window test needs around the launcher: a private set of user folders,
 // and calls into the page of the window the driver is on.
+import { spawn } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { createInterface } from 'node:readline';
+import { until } from './webdriver.mjs';
 
 // A fresh home and XDG folders, so that a test never meets another launcher's data or
 // single-instance lock. The default browser of that session only writes down each address
@@ -51,4 +54,29 @@ export function invokeIn(driver, name, args) {
        (error) => done({ ok: false, error: String(error) }));`,
     [name, args],
   );
+}
+
+// Ending the session closes the launcher's windows; with the last one gone the launcher
+// exits and gives its single-instance socket up. Then the sandbox goes.
+export async function stopLauncher(driver, sandbox) {
+  await driver?.stop();
+  if (!sandbox) return;
+  const socket = path.join(sandbox.env.XDG_RUNTIME_DIR, 'orvane-valtrek', 'instance.sock');
+  await until('the launcher to exit', () => !existsSync(socket), 10000);
+  removeSandbox(sandbox.root);
+}
+
+// Starts the fake world (tests/e2e/fake_world.cpp, named by ORVANE_FAKE_WORLD), which writes
+// the launcher's settings to `settingsFile`; resolves with the process once it serves. It
+// ends when its standard input is closed (`world.stdin.end()`).
+export function startFakeWorld(settingsFile, env) {
+  const program = process.env.ORVANE_FAKE_WORLD;
+  if (!program) throw new Error('ORVANE_FAKE_WORLD names the fake_world of the test build');
+  const world = spawn(program, [settingsFile], { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    world.on('exit', (code) => reject(new Error(`fake_world ended with ${code}`)));
+    createInterface({ input: world.stdout }).on('line', (line) => {
+      if (line === 'ready') resolve(world);
+    });
+  });
 }

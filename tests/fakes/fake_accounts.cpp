@@ -19,23 +19,26 @@ FakeResponse json_answer(const Json& body, int status = 200) {
 
 std::string host_port(const FakeHttpsServer& server) { return "127.0.0.1:" + std::to_string(server.port()); }
 
-void serve_microsoft(FakeHttpsServer& server) {
-  server.on("POST", "/consumers/oauth2/v2.0/devicecode", [](const FakeRequest&) {
+void serve_microsoft(FakeHttpsServer& server, const FakeAccountsOptions& options) {
+  const int interval = options.pending_polls > 0 ? options.interval_secs : 0;
+  server.on("POST", "/consumers/oauth2/v2.0/devicecode", [interval](const FakeRequest&) {
     return json_answer({{"user_code", FakeAccounts::user_code},
                         {"device_code", FakeAccounts::device_code},
                         {"verification_uri", "https://microsoft.example/link"},
-                        {"interval", 0},
+                        {"interval", interval},
                         {"expires_in", 900},
                         {"message", "Enter the code"}});
   });
   auto rotation = std::make_shared<std::atomic<int>>(1);
-  server.on("POST", "/consumers/oauth2/v2.0/token", [rotation](const FakeRequest& request) {
+  auto pending = std::make_shared<std::atomic<int>>(options.pending_polls);
+  server.on("POST", "/consumers/oauth2/v2.0/token", [rotation, pending](const FakeRequest& request) {
     if (request.param("grant_type") == "refresh_token") {
       return json_answer({{"access_token", FakeAccounts::microsoft_access},
                           {"refresh_token", "fake-refresh-" + std::to_string(++*rotation)}});
     }
     if (request.param("device_code") != FakeAccounts::device_code)
       return json_answer({{"error", "invalid_grant"}, {"error_description", "unknown device code"}}, 400);
+    if (pending->fetch_sub(1) > 0) return json_answer({{"error", "authorization_pending"}}, 400);
     return json_answer(
         {{"access_token", FakeAccounts::microsoft_access}, {"refresh_token", FakeAccounts::first_refresh}});
   });
@@ -101,9 +104,9 @@ void serve_hub(FakeHttpsServer& server) {
 
 }  // namespace
 
-FakeAccounts::FakeAccounts(FakeHttpsServer& server, FakeAccountsPlayer player)
+FakeAccounts::FakeAccounts(FakeHttpsServer& server, FakeAccountsPlayer player, FakeAccountsOptions options)
     : server_(server), player_(std::move(player)) {
-  serve_microsoft(server_);
+  serve_microsoft(server_, options);
   serve_chain(server_, player_);
   serve_mojang(server_, player_);
   serve_hub(server_);

@@ -17,10 +17,17 @@ struct FakeAccountsPlayer {
   std::string uuid = "0123abcd-4567-89ef-0123-456789abcdef";  // as Minecraft services gives it
 };
 
+struct FakeAccountsOptions {
+  // Device-code polls answered "authorization_pending" before the grant, with this interval
+  // in seconds: a person then sees the sign-in screen before it is approved.
+  int pending_polls = 0;
+  int interval_secs = 1;
+};
+
 class FakeAccounts {
  public:
   // Answers every account path on `server`, which must outlive every request.
-  explicit FakeAccounts(FakeHttpsServer& server, FakeAccountsPlayer player = {});
+  explicit FakeAccounts(FakeHttpsServer& server, FakeAccountsPlayer player = {}, FakeAccountsOptions options = {});
 
   // The tokens the fake hands out.
   static constexpr const char* user_code = "ABCD-EFGH";

@@ -1,0 +1,124 @@
+// Start-up and idle cost of the launcher window, measured on the real test build under the
+// virtual display that bench/page-startup provides:
+//   - from the launcher's start to the first paint of the boot screen (target 400 ms);
+//   - from the launcher's start to the end of the boot screen, with the screen it led to
+//     (target 1 s to the home page with instant fakes);
+//   - CPU of the launcher and its web processes while that screen stays up, once start-up
+//     has settled (target under 3 % of one core, background scene running);
+//   - the page script's size before compression (target under 250 KB).
+// Each start uses a fresh data folder; the figures are the median of the runs.
+//
+//   node bench/page_startup.mjs <launcher> <runs> <idle seconds> <page dist folder>
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { Driver, until } from '../tests/e2e/webdriver.mjs';
+
+const [launcher, runsText = '5', idleText = '30', dist] = process.argv.slice(2);
+if (!launcher || !dist) throw new Error('usage: page_startup.mjs <launcher> <runs> <idle seconds> <dist>');
+const runs = Number(runsText);
+const idleSeconds = Number(idleText);
+// The idle measure starts once the start-up work (script compilation, fingerprints, fonts)
+// has settled.
+const settleSeconds = Math.min(10, idleSeconds / 3);
+const ticksPerSecond = 100; // USER_HZ on Linux
+
+function freshEnv() {
+  const root = mkdtempSync(path.join(tmpdir(), 'orvane-bench-'));
+  const env = { ...process.env, HOME: path.join(root, 'home'), NO_AT_BRIDGE: '1' };
+  for (const [name, folder] of [['XDG_RUNTIME_DIR', 'run'], ['XDG_CONFIG_HOME', 'config'], ['XDG_DATA_HOME', 'data'], ['XDG_CACHE_HOME', 'cache']]) {
+    env[name] = path.join(root, folder);
+    mkdirSync(env[name], { recursive: true, mode: 0o700 });
+  }
+  mkdirSync(env.HOME, { recursive: true });
+  return { root, env };
+}
+
+const bootTime = Number(/^btime (\d+)$/m.exec(readFileSync('/proc/stat', 'utf8'))[1]);
+
+// When the launcher process below the driver started, in ms since 1970 (to 10 ms).
+function launcherStart(driverPid) {
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      if (Number(fields[1]) === driverPid && stat.includes('(orvane-launcher)')) return (bootTime + Number(fields[19]) / ticksPerSecond) * 1000;
+    } catch {
+      // The process ended while listed.
+    }
+  }
+  throw new Error('launcher process not found');
+}
+
+// Every process below `pid` (the launcher and its WebKit processes), with its CPU ticks.
+function treeTicks(pid) {
+  const children = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const parent = Number(fields[1]);
+      const ticks = Number(fields[11]) + Number(fields[12]);
+      children.set(Number(entry), { parent, ticks });
+    } catch {
+      // The process ended while listed.
+    }
+  }
+  let total = 0;
+  const pending = [pid];
+  while (pending.length > 0) {
+    const current = pending.pop();
+    total += children.get(current)?.ticks ?? 0;
+    for (const [child, info] of children) if (info.parent === current) pending.push(child);
+  }
+  return total;
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+};
+
+async function oneRun() {
+  const { root, env } = freshEnv();
+  const driver = await Driver.start(env);
+  try {
+    await driver.newSession(launcher, ['--automation']);
+    const started = launcherStart(driver.child.pid);
+    // The page marks each screen it shows; the first paint is the boot screen's.
+    const marks = await until('the end of the boot screen', () =>
+      driver.execute(`
+        const marks = performance.getEntriesByType('mark');
+        const boot = marks.find((mark) => mark.name === 'screen:boot');
+        const next = marks.find((mark) => mark.name.startsWith('screen:') && mark.name !== 'screen:boot');
+        const paint = performance.getEntriesByType('paint')[0];
+        return boot && next ? { origin: performance.timeOrigin, boot: performance.timeOrigin + boot.startTime, paint: paint ? performance.timeOrigin + paint.startTime : null,
+          next: performance.timeOrigin + next.startTime, screen: next.name.slice(7) } : null;`),
+    );
+    await new Promise((resolve) => setTimeout(resolve, settleSeconds * 1000));
+    const before = treeTicks(driver.child.pid);
+    const idleStart = Date.now();
+    await new Promise((resolve) => setTimeout(resolve, idleSeconds * 1000));
+    const cpu = ((treeTicks(driver.child.pid) - before) / ticksPerSecond / ((Date.now() - idleStart) / 1000)) * 100;
+    // The first paint entry is the boot screen's; without one, its entry in the document.
+    return { navigation: marks.origin - started, firstPaint: (marks.paint ?? marks.boot) - started, booted: marks.next - started, screen: marks.screen, cpu };
+  } finally {
+    await driver.stop();
+    rmSync(root, { recursive: true, force: true, maxRetries: 3, retryDelay: 100 });
+  }
+}
+
+const results = [];
+for (let i = 0; i < runs; i++) results.push(await oneRun());
+
+const script = readdirSync(path.join(dist, 'assets')).find((name) => /^main-.*\.js$/.test(name));
+const scriptBytes = script ? statSync(path.join(dist, 'assets', script)).size : NaN;
+
+console.log(`launcher window, ${runs} start(s), idle measured over ${idleSeconds} s each (median):`);
+console.log(`  start → the page's navigation start       ${Math.round(median(results.map((r) => r.navigation)))} ms   (web process and automation start)`);
+console.log(`  start → first paint of the boot screen   ${Math.round(median(results.map((r) => r.firstPaint)))} ms   (target 400 ms)`);
+console.log(`  start → end of the boot screen (to the ${results[0].screen} screen)   ${Math.round(median(results.map((r) => r.booted)))} ms   (target 1000 ms to the home page)`);
+console.log(`  idle CPU, launcher and web processes     ${median(results.map((r) => r.cpu)).toFixed(2)} % of one core   (target < 3 %)`);
+console.log(`  page script                              ${(scriptBytes / 1024).toFixed(1)} KB before compression   (target < 250 KB)`);

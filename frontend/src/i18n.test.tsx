@@ -1,0 +1,111 @@
+import { render } from 'preact';
+import { describe, expect, it } from 'vitest';
+import { initialLanguage, languageList, pick, translate, useI18n } from './i18n';
+import { en } from './locales/en';
+import { fr } from './locales/fr';
+
+describe('start language', () => {
+  it.each([
+    [null, ['fr-CA', 'en-US'], 'fr'],
+    [null, ['de-DE'], 'en'],
+    [null, ['EN'], 'en'],
+    [null, [], 'en'],
+    ['de', ['de-DE', 'FR-ca'], 'fr'],
+    ['fr', ['en-US'], 'fr'],
+    ['toString', ['en'], 'en'],
+  ] as const)('stored %s with browser %j starts in %s', (stored, browser, lang) => {
+    expect(initialLanguage(stored, browser)).toBe(lang);
+  });
+
+  it('lists English before Français in both controls', () => {
+    expect(languageList.map((language) => language.code)).toEqual(['en', 'fr']);
+  });
+});
+
+describe('t', () => {
+  const autoSome = { n: 2, max: 5, step: 'nuages coupés' };
+  it.each([
+    ['fr', 'live.autoSome', autoSome, '2 réglages baissés sur 5. Dernier : nuages coupés.'],
+    ['en', 'live.autoSome', undefined, '{n} of {max} settings lowered. Latest: {step}.'],
+    ['en', 'live.autoSome', { n: 0, max: null }, '0 of null settings lowered. Latest: {step}.'],
+    ['fr', 'tier.SUPREME', undefined, 'tier.SUPREME'],
+    // Keys and parameters are the catalogue's and the caller's own, never inherited ones.
+    ['en', 'toString', undefined, 'toString'],
+    ['fr', '__proto__', undefined, '__proto__'],
+    ['en', 'constructor', undefined, 'constructor'],
+    ['en', 'card.photoBy', {}, 'By {name}'],
+  ] as const)('%s %s %j → %s', (lang, key, params, text) => {
+    expect(translate(lang, key, params)).toBe(text);
+  });
+
+  it('falls back to the other catalogue for a key the current one lacks', () => {
+    const key = 'only.english.test';
+    (en as Record<string, string>)[key] = 'Only in English';
+    try {
+      expect(translate('fr', key)).toBe('Only in English');
+    } finally {
+      // eslint-disable-next-line @typescript-eslint/no-dynamic-delete
+      delete (en as Record<string, string>)[key];
+    }
+  });
+});
+
+describe('loc', () => {
+  it.each([
+    ['en', { fr: 'Bonjour' }, 'Bonjour'],
+    ['en', { de: 'Hallo' }, 'Hallo'],
+    ['fr', { en: 'Hello', fr: 'Bonjour' }, 'Bonjour'],
+    ['fr', { de: 'Hallo', en: 'Hello' }, 'Hello'],
+    ['en', {}, ''],
+    ['en', 'plain', 'plain'],
+    ['en', null, ''],
+    ['en', undefined, ''],
+  ] as const)('%s of %j is %j', (lang, value, text) => {
+    expect(pick(lang, value)).toBe(text);
+  });
+});
+
+describe('catalogues', () => {
+  const placeholders = (text: string) => [...text.matchAll(/\{([A-Za-z0-9_]+)\}/g)].map((match) => match[1]).sort();
+
+  it('have the same 400 keys in the same order and the same placeholders per key', () => {
+    expect(Object.keys(en)).toHaveLength(400);
+    expect(Object.keys(fr)).toEqual(Object.keys(en));
+    for (const [key, text] of Object.entries(en)) expect([key, placeholders(fr[key] ?? '')]).toEqual([key, placeholders(text)]);
+  });
+
+  it('hold every key the page composes from values', () => {
+    const composed = [
+      ...['low', 'medium', 'high', 'TOASTER', 'LOW', 'MEDIUM', 'HIGH', 'ULTRA'].map((tier) => `tier.${tier}`),
+      ...['n', 'ne', 'e', 'se', 's', 'sw', 'w', 'nw'].map((dir) => `chat.dir.${dir}`),
+      ...['overworld', 'nether', 'end'].map((dim) => `chat.dim.${dim}`),
+      ...['harcelement', 'spam', 'inapproprie', 'autre'].map((reason) => `chat.reason.${reason}`),
+      ...['none', 'gpu', 'gpu_shared', 'cpu', 'cpu_shared', 'unknown'].map((limit) => `limit.${limit}`),
+      ...['SHADERS_OFF', 'RD_2', 'RD_4', 'RD_6', 'RD_FLOOR', 'DH_HALF', 'DH_OFF', 'CLOUDS_OFF', 'SHADOWS_OFF',
+        'PARTICLES_REDUCED', 'PARTICLES_MIN', 'ENTITIES_NEAR', 'ENTITIES_NEAREST'].map((step) => `step.${step}`),
+      ...['prepare', 'java', 'minecraft', 'assets', 'neoforge', 'pack', 'verify'].map((stage) => `stage.${stage}`),
+    ];
+    for (const key of composed) {
+      expect(Object.prototype.hasOwnProperty.call(en, key), key).toBe(true);
+      expect(Object.prototype.hasOwnProperty.call(fr, key), key).toBe(true);
+    }
+  });
+
+  it('write French with a space before : ? ! % and guillemets for quotes', () => {
+    for (const [key, text] of Object.entries(fr)) {
+      expect([key, /[^\s\d][:?!%]|\d%|[“”"]/.test(text.replace(/https?:\/\/\S+/g, ''))]).toEqual([key, false]);
+    }
+  });
+});
+
+describe('useI18n', () => {
+  it('fails outside the provider', () => {
+    function Orphan() {
+      useI18n();
+      return null;
+    }
+    expect(() => {
+      render(<Orphan />, document.createElement('div'));
+    }).toThrow('useI18n hors de LangProvider');
+  });
+});

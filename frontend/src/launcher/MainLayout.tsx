@@ -1,0 +1,81 @@
+import { Gauge, House, Settings, ShoppingBag, UsersRound } from 'lucide-preact';
+import type { ComponentChildren } from 'preact';
+import { useI18n } from '../i18n';
+import { LegalDialog } from '../legal/LegalDialog';
+import type { Actions } from './actions';
+import { BackgroundScene } from './BackgroundScene';
+import { CrashDialog } from './CrashDialog';
+import { installReady, playReady } from './derived';
+import { HomePage } from './HomePage';
+import { Notices } from './Notices';
+import { PlayerHead } from './PlayerHead';
+import type { LauncherState, Page, Store } from './store';
+
+interface RailButtonProps {
+  label: string;
+  title?: string;
+  current?: boolean;
+  pressed?: boolean;
+  disabled?: boolean;
+  onClick: () => void;
+  children: ComponentChildren;
+}
+
+function RailButton({ label, title, current, pressed, disabled, onClick, children }: RailButtonProps) {
+  return (
+    <button type="button" class={current === true || pressed === true ? 'on' : undefined} aria-label={label} title={title ?? label}
+      aria-current={current === true ? 'page' : undefined} aria-pressed={pressed} disabled={disabled} onClick={onClick}>
+      {children}
+    </button>
+  );
+}
+
+export function MainLayout({ state, store, actions }: { state: LauncherState; store: Store; actions: Actions }) {
+  const { t } = useI18n();
+  const page = state.currentPage;
+  const show = (next: Page) => () => {
+    store.set({ currentPage: next });
+  };
+  const ready = installReady(state);
+  const withSocial = page === 'home' && playReady(state) && state.social;
+
+  return (
+    <main class="win">
+      {state.crash !== null && <CrashDialog crash={state.crash} onClose={() => { store.set({ crash: null }); }} />}
+      <BackgroundScene index={state.backgroundIndex} blur={page !== 'home'} />
+      <nav class="rail" aria-label={t('nav.label')}>
+        <div class={state.player === null ? 'me' : 'me signed'} title={state.player?.name ?? t('nav.notConnected')}
+          aria-label={state.player?.name ?? t('nav.notConnected')} role="img">
+          {state.player !== null && <PlayerHead name={state.player.name} size={44} />}
+        </div>
+        <span class="line" />
+        <RailButton label={t('nav.home')} current={page === 'home'} onClick={show('home')}>
+          <House size={22} aria-hidden="true" />
+        </RailButton>
+        <RailButton label={t('nav.social')} title={t('nav.socialToggle')} pressed={state.social}
+          disabled={!(playReady(state) && page === 'home')} onClick={actions.toggleSocial}>
+          <UsersRound size={22} aria-hidden="true" />
+        </RailButton>
+        <span class="sp" />
+        <RailButton label={t('nav.optimize')} current={page === 'optimize'} disabled={!ready} onClick={show('optimize')}>
+          <Gauge size={22} aria-hidden="true" />
+        </RailButton>
+        <RailButton label={t('nav.shop')} current={page === 'shop'} onClick={show('shop')}>
+          <ShoppingBag size={22} aria-hidden="true" />
+        </RailButton>
+        <RailButton label={t('nav.settings')} current={page === 'settings'} disabled={state.installing} onClick={show('settings')}>
+          <Settings size={22} aria-hidden="true" />
+        </RailButton>
+      </nav>
+      {state.readTab !== null && (
+        <LegalDialog mode="read" initialTab={state.readTab} onClose={() => { store.set({ readTab: null }); }} />
+      )}
+      <div class={withSocial ? 'body with-social' : 'body'}>
+        <div class="content">
+          <Notices {...state} actions={actions} onDismiss={() => { store.set({ errorText: '' }); }} />
+          {page === 'home' ? <HomePage state={state} store={store} actions={actions} /> : <section class="page" />}
+        </div>
+      </div>
+    </main>
+  );
+}

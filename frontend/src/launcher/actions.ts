@@ -1,0 +1,185 @@
+import * as core from '../commands';
+import { downloadAndInstall, openUrl, restartProcess } from '../hostApi';
+import type { Params } from '../i18n';
+import { computeDocumentHashes } from '../legal/documentHash';
+import { acceptanceLanguage, documentsFor, legalVersion } from '../legal/documents';
+import { errorText } from './errors';
+import { installPercent, RunningMaximum, stageOf, type InstallProgress } from './progress';
+import type { CrashPayload, Store } from './store';
+
+export const launchHoldMs = 8000;
+
+type Translate = (key: string, params?: Params) => string;
+
+// The launcher window's actions on its store. `translate` is read when a text is composed,
+// so it follows the current language.
+export function createActions(store: Store, translate: () => Translate) {
+  const { get, set } = store;
+  const progress = new RunningMaximum();
+  const timers = new Set<ReturnType<typeof setTimeout>>();
+  let signInRun = 0;
+
+  // Runs one command with the busy flag; a failure goes to the error notice and yields
+  // undefined.
+  async function withBusy<T>(run: () => Promise<T>): Promise<T | undefined> {
+    set({ busy: true, errorText: '' });
+    try {
+      return await run();
+    } catch (error) {
+      set({ errorText: errorText(error) });
+      return undefined;
+    } finally {
+      set({ busy: false });
+    }
+  }
+
+  function later(ms: number, run: () => void): void {
+    const timer = setTimeout(() => {
+      timers.delete(timer);
+      run();
+    }, ms);
+    timers.add(timer);
+  }
+
+  async function refreshInstalled(): Promise<void> {
+    set({ installed: await core.installStatus() });
+  }
+
+  return {
+    withBusy,
+
+    dispose: (): void => {
+      for (const timer of timers) clearTimeout(timer);
+      timers.clear();
+    },
+
+    // `ticks`: when each document's box was last ticked, in ms (0: never recorded).
+    acceptLegal: async (ticks: readonly number[], lang: string): Promise<void> => {
+      const language = acceptanceLanguage(lang);
+      let hashes = get().documentHashes?.[language];
+      hashes ??= (await computeDocumentHashes())[language] ?? {};
+      const now = Math.floor(Date.now() / 1000);
+      const documents = documentsFor(language).map((doc, index) => {
+        const ticked = ticks[index] ?? 0;
+        return { id: doc.id, sha256: hashes[doc.id] ?? '', accepted_at: ticked > 0 ? Math.floor(ticked / 1000) : now };
+      });
+      const record = await withBusy(() => core.legalAccept(legalVersion, language, documents));
+      if (record !== undefined) set({ legalRecord: record });
+    },
+
+    chooseTelemetry: async (enabled: boolean): Promise<void> => {
+      const settings = await withBusy(() => core.setTelemetry(enabled, false));
+      if (settings !== undefined) set({ telemetry: settings.telemetry, asked: true });
+    },
+
+    startSignIn: async (): Promise<void> => {
+      // Only the latest run may clear the shared sign-in state when it ends: a cancelled
+      // run's late failure must not wipe the code of a run started after it.
+      const run = ++signInRun;
+      set({ errorText: '', loginError: '', signingIn: true, busy: true });
+      try {
+        const device = await core.loginBegin();
+        if (run === signInRun) set({ device });
+        openUrl(device.verification_uri).catch(() => undefined);
+        const player = await core.loginFinish(device);
+        set({ player, signingIn: false });
+      } catch (error) {
+        const text = errorText(error);
+        if (!text.includes('connexion annulée') && run === signInRun) set({ loginError: text });
+      } finally {
+        if (run === signInRun) set({ device: null, busy: false });
+      }
+    },
+
+    cancelSignIn: (): void => {
+      core.loginCancel().catch(() => undefined);
+      set({ signingIn: false, loginError: '' });
+    },
+
+    onProgress: (payload: InstallProgress): void => {
+      set({ shownPercent: progress.offer(installPercent(payload)), installStage: stageOf(payload.file) });
+    },
+
+    install: async (dir: string, version: string | null): Promise<void> => {
+      set({ errorText: '', installing: true, shownPercent: 0, installStage: 'stage.prepare' });
+      progress.reset();
+      try {
+        await core.installOrUpdate(dir, version);
+        set({ shownPercent: progress.offer(100) });
+        await refreshInstalled();
+        set({ currentPage: 'home' });
+      } catch (error) {
+        set({ errorText: errorText(error) });
+      } finally {
+        set({ installing: false });
+      }
+    },
+
+    repair: async (): Promise<void> => {
+      set({ errorText: '', repairMsg: '', installing: true, shownPercent: 0, installStage: 'stage.verify' });
+      progress.reset();
+      try {
+        const fixed = await core.repair();
+        const t = translate();
+        set({
+          shownPercent: progress.offer(100),
+          repairMsg: fixed.length === 0 ? t('set.repairOk') : t('set.repairFixed', { n: fixed.length }),
+        });
+        await refreshInstalled();
+      } catch (error) {
+        set({ errorText: errorText(error) });
+      } finally {
+        set({ installing: false });
+      }
+    },
+
+    // The button keeps its launching state at least 8 s: the core hides the window once
+    // the game is up, and a second press meanwhile would only be refused.
+    launch: async (): Promise<void> => {
+      const started = Date.now();
+      set({ launching: true });
+      const warning = await withBusy(() => core.launchGame(get().ramMb));
+      if (typeof warning === 'string' && warning !== '') set({ errorText: warning });
+      const left = launchHoldMs - (Date.now() - started);
+      if (left > 0) later(left, () => { set({ launching: false }); });
+      else set({ launching: false });
+    },
+
+    toggleSocial: (): void => {
+      const social = !get().social;
+      set({ social });
+      core
+        .desktopSettings()
+        .then((settings) => core.setDesktopSettings({ ...settings, social }))
+        .catch(() => undefined);
+    },
+
+    startUpdate: async (): Promise<void> => {
+      if (get().pendingUpdate === null) return;
+      set({ errorText: '', updating: true, updatePct: null });
+      let expected = 0;
+      let received = 0;
+      try {
+        await downloadAndInstall((event) => {
+          if (event.event === 'Started') expected = event.data.contentLength ?? 0;
+          if (event.event !== 'Progress') return;
+          received += event.data.chunkLength;
+          if (expected > 0) set({ updatePct: Math.min(100, Math.round((received * 100) / expected)) });
+        });
+        await restartProcess();
+      } catch (error) {
+        set({ errorText: translate()('launcher.updateFailed', { e: errorText(error) }), updating: false });
+      }
+    },
+
+    showCrash: (crash: CrashPayload): void => {
+      set({ crash });
+    },
+
+    showSupport: (ticket: number | null): void => {
+      set({ crash: { code: null, report: null, summary: [], support: { ticket } } });
+    },
+  };
+}
+
+export type Actions = ReturnType<typeof createActions>;

@@ -1,0 +1,111 @@
+import type { DeviceCode, HardwareInfo, InstallStatus, LegalRecord, Player, VersionInfo } from '../commands';
+import type { UpdateOffer } from '../hostApi';
+import type { DocumentHashes } from '../legal/documentHash';
+
+export type Page = 'home' | 'optimize' | 'shop' | 'settings';
+
+// A crash of the game, or a request for the logs from support (`support` set).
+export interface CrashPayload {
+  code: number | null;
+  report: string | null;
+  summary: string[];
+  support?: { ticket: number | null };
+}
+
+// Everything the launcher window knows. `undefined` means "not loaded yet" where the
+// difference from null matters (the legal record, the fingerprints, the consent answer).
+export interface LauncherState {
+  booting: boolean;
+  legalRecord: LegalRecord | null | undefined;
+  documentHashes: DocumentHashes | undefined;
+  installed: InstallStatus | null;
+  installDir: string;
+  profile: HardwareInfo | null;
+  ramMb: number;
+  recommendedRam: number;
+  player: Player | null;
+  signingIn: boolean;
+  device: DeviceCode | null;
+  loginError: string;
+  telemetry: boolean;
+  asked: boolean | undefined;
+  busy: boolean;
+  errorText: string;
+  installing: boolean;
+  shownPercent: number;
+  installStage: string;
+  launching: boolean;
+  latestVersion: string | null;
+  pendingUpdate: UpdateOffer | null;
+  updating: boolean;
+  updatePct: number | null;
+  social: boolean;
+  currentPage: Page;
+  backgroundIndex: number;
+  crash: CrashPayload | null;
+  readTab: number | null;
+  versions: VersionInfo[];
+  repairMsg: string;
+}
+
+export const initialState: LauncherState = {
+  booting: true,
+  legalRecord: undefined,
+  documentHashes: undefined,
+  installed: null,
+  installDir: '',
+  profile: null,
+  ramMb: 4096,
+  recommendedRam: 4096,
+  player: null,
+  signingIn: false,
+  device: null,
+  loginError: '',
+  telemetry: false,
+  asked: undefined,
+  busy: false,
+  errorText: '',
+  installing: false,
+  shownPercent: 0,
+  installStage: 'stage.prepare',
+  launching: false,
+  latestVersion: null,
+  pendingUpdate: null,
+  updating: false,
+  updatePct: null,
+  social: false,
+  currentPage: 'home',
+  backgroundIndex: 0,
+  crash: null,
+  readTab: null,
+  versions: [],
+  repairMsg: '',
+};
+
+export type Patch = Partial<LauncherState> | ((state: LauncherState) => Partial<LauncherState>);
+
+// The window's state with synchronous reads, so that an action that awaits reads what is
+// current when it resumes, not what it saw when it started.
+export interface Store {
+  get: () => LauncherState;
+  set: (patch: Patch) => void;
+  subscribe: (listener: (state: LauncherState) => void) => () => void;
+}
+
+export function createStore(initial: LauncherState = initialState): Store {
+  let state = initial;
+  const listeners = new Set<(state: LauncherState) => void>();
+  return {
+    get: () => state,
+    set: (patch) => {
+      state = { ...state, ...(typeof patch === 'function' ? patch(state) : patch) };
+      for (const listener of listeners) listener(state);
+    },
+    subscribe: (listener) => {
+      listeners.add(listener);
+      return () => {
+        listeners.delete(listener);
+      };
+    },
+  };
+}
