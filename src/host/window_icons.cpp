@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "host/gobject.hpp"
+#include "host/png_image.hpp"
 
 namespace orvane::host {
-namespace {
 
 GdkPixbuf* decode_png(std::span<const unsigned char> png) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
@@ -24,8 +24,6 @@ GdkPixbuf* decode_png(std::span<const unsigned char> png) {
   GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
   return pixbuf == nullptr ? nullptr : GDK_PIXBUF(g_object_ref(pixbuf));
 }
-
-}  // namespace
 
 void set_default_window_icon() {
   GList* icons = nullptr;

@@ -11,6 +11,9 @@
 
 #include "common/stack_thread.hpp"
 #include "config/app_context.hpp"
+#include "desktop/desktop_commands.hpp"
+#include "desktop/desktop_settings.hpp"
+#include "desktop/window_geometry.hpp"
 #include "host/desktop_host.hpp"
 #include "lib/deep_link.hpp"
 #include "lib/legal.hpp"
@@ -98,10 +101,13 @@ int run(int argc, char** argv) {
   });
   register_shell_commands(app.commands);
   register_legal_commands(app.commands);
+  desktop::register_desktop_commands(app.commands);
+  app.close_to_tray = [] { return desktop::load_desktop_settings().close_to_tray; };
   host->on_command([&app](CommandCall call) { return dispatch_command(app, std::move(call)); });  // 13
   host->on_exit([&app](host::ExitPhase) {
-    // The window records are saved here with `quitting` set once they exist.
-    app.quitting = true;
+    // Tool windows still open stay recorded as open; the background loops end.
+    desktop::save_window_records_for_exit(app);
+    app.background_stop.request_stop();
   });
 
   const config::AppContext context = build_context();  // 14
