@@ -2,6 +2,7 @@
 
 #include "common/files.hpp"
 #include "common/json_write.hpp"
+#include "desktop/data_file.hpp"
 #include "lib/data_folder.hpp"
 
 namespace orvane::desktop {
@@ -45,12 +46,7 @@ common::OrderedJson to_json(const DesktopSettings& settings) {
 }
 
 DesktopSettings load_desktop_settings() {
-  const auto path = lib::desktop_json_path();
-  if (!path) return {};
-  const auto text = common::read_file(*path);
-  if (!text) return {};
-  auto settings = common::read_document(*text, read_desktop_settings);
-  return settings ? *settings : DesktopSettings{};
+  return read_data_file(lib::desktop_json_path(), read_desktop_settings).value_or(DesktopSettings{});
 }
 
 common::Status save_desktop_settings(const DesktopSettings& settings) {

@@ -4,6 +4,7 @@
 
 #include "common/files.hpp"
 #include "common/json_write.hpp"
+#include "desktop/data_file.hpp"
 #include "desktop/tray.hpp"
 #include "lib/data_folder.hpp"
 
@@ -69,14 +70,7 @@ void check_news(lib::App& app, const HubCheck& hub, bool notifications, Seen& se
 
 }  // namespace
 
-Seen load_seen() {
-  const auto path = lib::notified_json_path();
-  if (!path) return {};
-  const auto text = common::read_file(*path);
-  if (!text) return {};
-  auto seen = common::read_document(*text, read_seen);
-  return seen ? *seen : Seen{};
-}
+Seen load_seen() { return read_data_file(lib::notified_json_path(), read_seen).value_or(Seen{}); }
 
 std::string seen_text(const Seen& seen) {
   common::OrderedJson json = common::OrderedJson::object();

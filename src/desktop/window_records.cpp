@@ -2,6 +2,7 @@
 
 #include "common/files.hpp"
 #include "common/json_write.hpp"
+#include "desktop/data_file.hpp"
 
 namespace orvane::desktop {
 namespace {
@@ -51,11 +52,7 @@ WindowRecords::WindowRecords(PathSource file) : file_(std::move(file)) {}
 void WindowRecords::load_locked() {
   if (loaded_) return;
   loaded_ = true;
-  const auto path = file_();
-  if (!path) return;
-  const auto text = common::read_file(*path);
-  if (!text) return;
-  if (auto records = common::read_document(*text, read_window_records)) records_ = std::move(*records);
+  if (auto records = read_data_file(file_(), read_window_records)) records_ = std::move(*records);
 }
 
 Place WindowRecords::find(std::string_view label) {

@@ -9,6 +9,7 @@
 #include <gio/gio.h>
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace {
@@ -37,23 +38,7 @@ constexpr const char* introspection = R"xml(<node>
   </interface>
 </node>)xml";
 
-std::string json_string(const char* text) {
-  std::string out = "\"";
-  for (const char raw : std::string(text)) {
-    const auto c = static_cast<unsigned char>(raw);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
+std::string json_string(const char* text) { return nlohmann::json(std::string(text)).dump(); }
 
 void emit(const std::string& line) {
   std::fprintf(stdout, "%s\n", line.c_str());

@@ -1,39 +1,18 @@
 #include "desktop/desktop_settings.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 
-#include "common/files.hpp"
-#include "desktop/desktop_commands.hpp"
-#include "fakes/fake_app.hpp"
-#include "fakes/test_dirs.hpp"
+#include "shell_fixture.hpp"
 
 namespace orvane::desktop {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* defaults_text =
     R"({"close_to_tray":false,"notifications":true,"social":false,"monitor":null,"opening_simple":false})";
 
-class DesktopSettingsFile : public ::testing::Test {
- protected:
-  void SetUp() override { ::setenv("XDG_CONFIG_HOME", dirs.path().c_str(), 1); }
-
-  void write_file(const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-  }
-  [[nodiscard]] std::string file_text() const {
-    auto text = common::read_file(file);
-    return text ? *text : "<absent>";
-  }
-
-  testing::TempDir dirs;
-  fs::path file = dirs / "VozudaDezuzud" / "desktop.json";
-};
+using DesktopSettingsFile = ShellTest;
 
 TEST_F(DesktopSettingsFile, ReadsEachMemberWithItsDefaultOrAllDefaultsWhenInvalid) {
   DesktopSettings notifications_off;
@@ -60,66 +39,62 @@ TEST_F(DesktopSettingsFile, ReadsEachMemberWithItsDefaultOrAllDefaultsWhenInvali
       {R"([{"notifications":false}])", {}},
   };
   for (const auto& c : cases) {
-    write_file(c.content);
+    write_data_file("desktop.json", c.content);
     EXPECT_EQ(load_desktop_settings(), c.expected) << c.content;
   }
 }
 
 TEST_F(DesktopSettingsFile, ReadingWithoutFileGivesDefaultsAndCreatesNothing) {
   EXPECT_EQ(load_desktop_settings(), DesktopSettings{});
-  EXPECT_FALSE(fs::exists(dirs / "VozudaDezuzud"));
+  EXPECT_FALSE(std::filesystem::exists(dirs / "VozudaDezuzud"));
 }
 
 TEST_F(DesktopSettingsFile, SavesCompactBytesInDeclarationOrder) {
   ASSERT_TRUE(save_desktop_settings(DesktopSettings{}));
-  EXPECT_EQ(file_text(), defaults_text);
+  EXPECT_EQ(data_file_text("desktop.json"), defaults_text);
   DesktopSettings chosen{true, false, true, std::array<std::int32_t, 2>{-1920, 0}, true};
   ASSERT_TRUE(save_desktop_settings(chosen));
-  EXPECT_EQ(file_text(),
+  EXPECT_EQ(data_file_text("desktop.json"),
             R"({"close_to_tray":true,"notifications":false,"social":true,"monitor":[-1920,0],"opening_simple":true})");
   EXPECT_EQ(load_desktop_settings(), chosen);
 }
 
 TEST_F(DesktopSettingsFile, CommandsReadAndWriteTheFile) {
-  testing::FakeApp app;
-  register_desktop_commands(app.app.commands);
-  auto answer = app.call("desktop_settings", "{}");
+  auto answer = fake.call("desktop_settings", "{}");
   ASSERT_TRUE(answer->answered);
   EXPECT_EQ(answer->outcome.payload, defaults_text);
 
   // Absent members take their defaults; social off forgets the hub session.
-  app.app.social.store(auth::HubSession{"jeton", 99});
-  answer = app.call("set_desktop_settings", R"({"settings":{"close_to_tray":true,"extra":1}})");
-  app.tasks.run_all();
+  fake.app.social.store(auth::HubSession{"jeton", 99});
+  answer = fake.call("set_desktop_settings", R"({"settings":{"close_to_tray":true,"extra":1}})");
+  fake.tasks.run_all();
   ASSERT_TRUE(answer->answered);
   EXPECT_TRUE(answer->outcome.ok);
   const std::string written =
       R"({"close_to_tray":true,"notifications":true,"social":false,"monitor":null,"opening_simple":false})";
   EXPECT_EQ(answer->outcome.payload, written);
-  EXPECT_EQ(file_text(), written);
-  EXPECT_FALSE(app.app.social.get());
+  EXPECT_EQ(data_file_text("desktop.json"), written);
+  EXPECT_FALSE(fake.app.social.get());
 
   // A wrong type fails the argument; nothing is written.
-  answer = app.call("set_desktop_settings", R"({"settings":{"social":"on"}})");
-  app.tasks.run_all();
+  answer = fake.call("set_desktop_settings", R"({"settings":{"social":"on"}})");
+  fake.tasks.run_all();
   EXPECT_FALSE(answer->outcome.ok);
   EXPECT_TRUE(answer->outcome.payload.starts_with("invalid args `settings` for command `set_desktop_settings`: "))
       << answer->outcome.payload;
-  EXPECT_EQ(file_text(), written);
+  EXPECT_EQ(data_file_text("desktop.json"), written);
 }
 
 TEST_F(DesktopSettingsFile, AFailedWriteKeepsTheHubSession) {
   // The data folder's place is taken by a file: it cannot be created.
   std::ofstream(dirs / "VozudaDezuzud") << "x";
-  testing::FakeApp app;
-  register_desktop_commands(app.app.commands);
-  app.app.social.store(auth::HubSession{"jeton", 99});
-  auto answer = app.call("set_desktop_settings", R"({"settings":{"social":false}})");
-  app.tasks.run_all();
+  fake.app.social.store(auth::HubSession{"jeton", 99});
+  auto answer = fake.call("set_desktop_settings", R"({"settings":{"social":false}})");
+  fake.tasks.run_all();
   ASSERT_TRUE(answer->answered);
   EXPECT_FALSE(answer->outcome.ok);
   EXPECT_TRUE(answer->outcome.payload.starts_with("io: ")) << answer->outcome.payload;
-  EXPECT_TRUE(app.app.social.get());
+  EXPECT_TRUE(fake.app.social.get());
 }
 
 }  // namespace

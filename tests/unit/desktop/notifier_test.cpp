@@ -1,14 +1,11 @@
 #include "desktop/notifier.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 
-#include "common/files.hpp"
-#include "fakes/fake_app.hpp"
 #include "fakes/fake_sleeper.hpp"
-#include "fakes/test_dirs.hpp"
+#include "shell_fixture.hpp"
 
 namespace orvane::desktop {
 namespace {
@@ -47,14 +44,10 @@ common::Json news(const std::string& url, std::optional<std::string> title = std
   return common::Json{{"news", common::Json::array({post})}};
 }
 
-class NotifierTest : public ::testing::Test {
+class NotifierTest : public ShellTest {
  protected:
-  void SetUp() override { ::setenv("XDG_CONFIG_HOME", dirs.path().c_str(), 1); }
-
   bool pass() { return notifier_pass(fake.app, world.sources(), seen); }
 
-  testing::TempDir dirs;
-  testing::FakeApp fake;
   World world;
   Seen seen;
 };
@@ -138,7 +131,7 @@ TEST_F(NotifierTest, UnreachableHubSkipsThePass) {
 }
 
 TEST_F(NotifierTest, SeenFileIsCompactAndReadLeniently) {
-  const fs::path file = dirs / "VozudaDezuzud" / "notified.json";
+  const fs::path file = data_file("notified.json");
   save_seen(Seen{"1.5.0", std::nullopt});
   EXPECT_FALSE(fs::exists(file));  // the folder is not created here
   fs::create_directories(file.parent_path());
@@ -161,8 +154,7 @@ TEST_F(NotifierTest, SeenFileIsCompactAndReadLeniently) {
 
 TEST_F(NotifierTest, WaitsAMinuteThenTenBetweenPassesAndWritesEachPass) {
   world.latest = "2.0.0";
-  fs::create_directories(dirs / "VozudaDezuzud");
-  std::ofstream(dirs / "VozudaDezuzud" / "notified.json") << R"({"pack":"1.0.0","news":null})";
+  write_data_file("notified.json", R"({"pack":"1.0.0","news":null})");
   world.installed = "1.0.0";
   testing::RecordingSleeper sleeper;
   std::stop_source stop;
@@ -178,7 +170,7 @@ TEST_F(NotifierTest, WaitsAMinuteThenTenBetweenPassesAndWritesEachPass) {
   EXPECT_EQ(sleeper.waits(),
             (std::vector<std::chrono::milliseconds>{seconds(60), seconds(600), seconds(600), seconds(600)}));
   EXPECT_EQ(fake.host.notifications.size(), 1u);
-  EXPECT_EQ(*common::read_file(dirs / "VozudaDezuzud" / "notified.json"), R"({"pack":"2.0.0","news":null})");
+  EXPECT_EQ(data_file_text("notified.json"), R"({"pack":"2.0.0","news":null})");
 }
 
 }  // namespace

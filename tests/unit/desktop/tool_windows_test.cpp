@@ -1,12 +1,9 @@
 #include "desktop/tool_windows.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include "desktop/desktop_commands.hpp"
 #include "desktop/flyout_placement.hpp"
-#include "fakes/fake_app.hpp"
-#include "fakes/test_dirs.hpp"
+#include "shell_fixture.hpp"
 
 namespace orvane::desktop {
 namespace {
@@ -39,17 +36,7 @@ TEST(FlyoutPlacement, FollowsTheClickInsideTheWorkArea) {
   }
 }
 
-class ToolWindowsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ::setenv("XDG_CONFIG_HOME", dirs.path().c_str(), 1);
-    register_desktop_commands(fake.app.commands);
-    fake.host.monitor_list = {lib::Monitor{"", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0}};
-  }
-
-  testing::TempDir dirs;
-  testing::FakeApp fake;
-};
+using ToolWindowsTest = ShellTest;
 
 TEST_F(ToolWindowsTest, ChatOpenedTwiceIsOneWindowBroughtForward) {
   open_chat_window(fake.app, true);

@@ -1,14 +1,10 @@
 #include "desktop/tray.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include "common/files.hpp"
-#include "desktop/desktop_commands.hpp"
-#include "fakes/fake_app.hpp"
-#include "fakes/test_dirs.hpp"
 #include "lib/startup.hpp"
 #include "lib/window_events.hpp"
+#include "shell_fixture.hpp"
 
 namespace orvane::desktop {
 namespace {
@@ -19,17 +15,7 @@ std::vector<std::string> labels(const std::vector<lib::TrayMenuEntry>& menu) {
   return texts;
 }
 
-class TrayTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ::setenv("XDG_CONFIG_HOME", dirs.path().c_str(), 1);
-    register_desktop_commands(fake.app.commands);
-    fake.host.monitor_list = {lib::Monitor{"", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0}};
-  }
-
-  testing::TempDir dirs;
-  testing::FakeApp fake;
-};
+using TrayTest = ShellTest;
 
 TEST(TrayLanguage, KeepsAtMostEightLowercaseLetters) {
   EXPECT_EQ(normalise_language("fr-FR"), "fr");
@@ -107,9 +93,8 @@ TEST_F(TrayTest, QuitSavesTheWindowsWithToolWindowsStillOpenAndExitsZero) {
   EXPECT_TRUE(fake.app.quitting);
   // The host destroys the windows as the loop ends: the chat window stays recorded open.
   (void)lib::handle_window_event(fake.app, "chat", lib::WindowEvent{lib::WindowEventKind::destroyed});
-  const auto text = common::read_file(dirs / "VozudaDezuzud" / "windows.json");
-  ASSERT_TRUE(text);
-  EXPECT_NE(text->find("\"open\": true"), std::string::npos) << *text;
+  const auto text = data_file_text("windows.json");
+  EXPECT_NE(text.find("\"open\": true"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -1,17 +1,12 @@
 #include "desktop/window_records.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <condition_variable>
-#include <fstream>
 
-#include "common/files.hpp"
-#include "desktop/desktop_commands.hpp"
 #include "desktop/window_geometry.hpp"
-#include "fakes/fake_app.hpp"
-#include "fakes/test_dirs.hpp"
 #include "lib/window_events.hpp"
+#include "shell_fixture.hpp"
 
 namespace orvane::desktop {
 namespace {
@@ -20,37 +15,19 @@ namespace fs = std::filesystem;
 using lib::WindowEvent;
 using lib::WindowEventKind;
 
-lib::Monitor monitor_at_origin(std::int64_t width, std::int64_t height) {
-  return lib::Monitor{"", {0, 0, width, height}, {0, 0, width, height - 40}, 1.0};
-}
-
 lib::WindowState shown_at(std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h) {
   return lib::WindowState{false, true, std::pair{x, y}, std::pair{w, h}};
 }
 
-class WindowRecordsTest : public ::testing::Test {
+class WindowRecordsTest : public ShellTest {
  protected:
-  void SetUp() override {
-    ::setenv("XDG_CONFIG_HOME", dirs.path().c_str(), 1);
-    register_desktop_commands(fake.app.commands);
-    fake.host.monitor_list = {monitor_at_origin(1920, 1080)};
-  }
-
-  void write_file(const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-  }
-  [[nodiscard]] std::string file_text() const {
-    auto text = common::read_file(file);
-    return text ? *text : "<absent>";
-  }
+  void write_file(const std::string& text) const { write_data_file("windows.json", text); }
+  [[nodiscard]] std::string file_text() const { return data_file_text("windows.json"); }
   void event(std::string_view label, WindowEventKind kind) {
     (void)lib::handle_window_event(fake.app, label, WindowEvent{kind});
   }
 
-  testing::TempDir dirs;
-  fs::path file = dirs / "VozudaDezuzud" / "windows.json";
-  testing::FakeApp fake;
+  std::filesystem::path file = data_file("windows.json");
 };
 
 TEST_F(WindowRecordsTest, MovesAndResizesAreRecordedUnlessMinimizedOrHidden) {
