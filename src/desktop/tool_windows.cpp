@@ -24,6 +24,7 @@ lib::ToolWindowSpec tool_window(std::string label, std::string title, bool focus
   spec.label = std::move(label);
   spec.title = std::move(title);
   spec.focus = focus;
+  spec.icon = spec.label == chat_label ? lib::Image::chat : lib::Image::optimization;
   return spec;
 }
 

@@ -23,11 +23,11 @@ bool ui_is_french(const lib::App& app) { return app.shell.ui_lang.get() == "fr";
 
 std::vector<lib::TrayMenuEntry> tray_menu(bool french) {
   return {
-      {"optimization", "Orvane Optimization", {}},
-      {"chat", "Orvane Chat", {}},
-      {"open", french ? "Ouvrir le launcher" : "Open the launcher", {}},
-      {"", "", {}},
-      {"quit", french ? "Quitter" : "Quit", {}},
+      {"optimization", "Orvane Optimization", lib::Image::optimization},
+      {"chat", "Orvane Chat", lib::Image::chat},
+      {"open", french ? "Ouvrir le launcher" : "Open the launcher", lib::Image::launcher},
+      {"", "", lib::Image::none},
+      {"quit", french ? "Quitter" : "Quit", lib::Image::none},
   };
 }
 

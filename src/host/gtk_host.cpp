@@ -160,8 +160,11 @@ common::Expected<void, std::string> GtkHost::open_tool_window(const lib::ToolWin
   gtk_window_set_keep_above(window.window, spec.keep_above ? TRUE : FALSE);
   gtk_window_set_focus_on_map(window.window, spec.focus ? TRUE : FALSE);
   if (spec.centred) gtk_window_set_position(window.window, GTK_WIN_POS_CENTER);
-  if (!spec.icon_png.empty()) {
-    if (GdkPixbuf* icon = decode_png(spec.icon_png)) {
+  if (spec.icon != lib::Image::none) {
+    const auto image =
+        spec.icon == lib::Image::chat ? BuiltInImage::chat_window : BuiltInImage::optimization_window;
+    // An image that does not decode leaves the application's icon.
+    if (GdkPixbuf* icon = decode_png(built_in_image(image))) {
       gtk_window_set_icon(window.window, icon);
       g_object_unref(icon);
     }

@@ -92,6 +92,20 @@ struct EntryBinding {
   std::string id;
 };
 
+std::span<const unsigned char> entry_image(lib::Image image) {
+  switch (image) {
+    case lib::Image::chat:
+      return built_in_image(BuiltInImage::chat_entry);
+    case lib::Image::optimization:
+      return built_in_image(BuiltInImage::optimization_entry);
+    case lib::Image::launcher:
+      return built_in_image(BuiltInImage::launcher_entry);
+    case lib::Image::none:
+      break;
+  }
+  return {};
+}
+
 void on_item_activated(DbusmenuMenuitem*, guint, gpointer data) {
   auto* binding = static_cast<EntryBinding*>(data);
   if (binding->parts->callbacks.on_menu) binding->parts->callbacks.on_menu(binding->id);
@@ -106,9 +120,8 @@ DbusmenuMenuitem* build_menu(TrayIcon::Parts& parts, const std::vector<lib::Tray
     } else {
       dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_LABEL, entry.label.c_str());
       dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_ENABLED, TRUE);
-      if (!entry.image_png.empty()) {
-        dbusmenu_menuitem_property_set_byte_array(item, DBUSMENU_MENUITEM_PROP_ICON_DATA, entry.image_png.data(),
-                                                  entry.image_png.size());
+      if (const auto png = entry_image(entry.image); !png.empty()) {
+        dbusmenu_menuitem_property_set_byte_array(item, DBUSMENU_MENUITEM_PROP_ICON_DATA, png.data(), png.size());
       }
       g_signal_connect_data(
           item, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(on_item_activated),

@@ -25,6 +25,12 @@ GdkPixbuf* decode_png(std::span<const unsigned char> png) {
   return pixbuf == nullptr ? nullptr : GDK_PIXBUF(g_object_ref(pixbuf));
 }
 
+std::span<const unsigned char> built_in_image(BuiltInImage image) {
+  const auto images = built_in_image_pngs();
+  const auto index = static_cast<std::size_t>(image);
+  return index < images.size() ? images[index] : std::span<const unsigned char>();
+}
+
 void set_default_window_icon() {
   GList* icons = nullptr;
   for (const auto png : application_icon_pngs()) {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +36,9 @@ struct Monitor {
   double scale = 1.0;
 };
 
+// The product's built-in images, drawn by the host at the size each use needs.
+enum class Image { none, chat, optimization, launcher };
+
 // A tool window to build, hidden: the core places it, then shows it.
 struct ToolWindowSpec {
   std::string label;
@@ -48,13 +50,13 @@ struct ToolWindowSpec {
   bool keep_above = false;
   bool centred = false;
   bool focus = false;
-  std::span<const unsigned char> icon_png;  // none: the default window icon
+  Image icon = Image::none;  // none: the application's icon
 };
 
 struct TrayMenuEntry {
   std::string id;  // empty for a separator
   std::string label;
-  std::span<const unsigned char> image_png;  // none: no image
+  Image image = Image::none;
 };
 
 enum class TrayButton { left, middle, right };

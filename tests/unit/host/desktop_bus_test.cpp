@@ -96,7 +96,7 @@ class DesktopBus : public ::testing::Test {
     return outcome.value;
   }
 
-  // The labels of the exported menu, "" for a separator; retried until the menu is
+  // The labels of the exported menu, "" for a separator, " [image]" after one with an image; retried until the menu is
   // exported (the exporter publishes it from the main loop).
   std::vector<std::string> menu_labels(const std::string& item) {
     for (int attempt = 0; attempt < 200; ++attempt) {
@@ -115,7 +115,11 @@ class DesktopBus : public ::testing::Test {
         GVariant* child = g_variant_get_variant(boxed);
         GVariant* props = g_variant_get_child_value(child, 1);
         const gchar* label = nullptr;
-        labels.emplace_back(g_variant_lookup(props, "label", "&s", &label) != FALSE ? label : "");
+        std::string text = g_variant_lookup(props, "label", "&s", &label) != FALSE ? label : "";
+        GVariant* image = g_variant_lookup_value(props, "icon-data", G_VARIANT_TYPE_BYTESTRING);
+        if (image != nullptr && g_variant_get_size(image) > 0) text += " [image]";
+        if (image != nullptr) g_variant_unref(image);
+        labels.push_back(std::move(text));
         g_variant_unref(props);
         g_variant_unref(child);
         g_variant_unref(boxed);
@@ -134,11 +138,11 @@ class DesktopBus : public ::testing::Test {
 };
 
 std::vector<lib::TrayMenuEntry> menu(const char* open, const char* quit) {
-  return {{"optimization", "Orvane Optimization", {}},
-          {"chat", "Orvane Chat", {}},
-          {"open", open, {}},
-          {"", "", {}},
-          {"quit", quit, {}}};
+  return {{"optimization", "Orvane Optimization", lib::Image::optimization},
+          {"chat", "Orvane Chat", lib::Image::chat},
+          {"open", open, lib::Image::launcher},
+          {"", "", lib::Image::none},
+          {"quit", quit, lib::Image::none}};
 }
 
 TEST_F(DesktopBus, TheTrayRegistersItsItemAndExportsItsMenu) {
@@ -153,11 +157,11 @@ TEST_F(DesktopBus, TheTrayRegistersItsItemAndExportsItsMenu) {
   const std::string item = registered.at("registered");
   EXPECT_EQ(item, registered.at("sender"));
 
-  EXPECT_EQ(menu_labels(item),
-            (std::vector<std::string>{"Orvane Optimization", "Orvane Chat", "Open the launcher", "", "Quit"}));
+  EXPECT_EQ(menu_labels(item), (std::vector<std::string>{"Orvane Optimization [image]", "Orvane Chat [image]",
+                                                         "Open the launcher [image]", "", "Quit"}));
   (*tray)->set_menu(menu("Ouvrir le launcher", "Quitter"));
-  EXPECT_EQ(menu_labels(item),
-            (std::vector<std::string>{"Orvane Optimization", "Orvane Chat", "Ouvrir le launcher", "", "Quitter"}));
+  EXPECT_EQ(menu_labels(item), (std::vector<std::string>{"Orvane Optimization [image]", "Orvane Chat [image]",
+                                                         "Ouvrir le launcher [image]", "", "Quitter"}));
 
   // The tray's clicks: an entry of the menu, then the icon itself.
   GVariant* layout = call(item, tray_menu_path, "com.canonical.dbusmenu", "GetLayout",
