@@ -1,6 +1,7 @@
 #include "desktop/tool_windows.hpp"
 
 #include <string>
+#include <thread>
 
 #include "desktop/flyout_placement.hpp"
 #include "desktop/window_geometry.hpp"
@@ -76,12 +77,19 @@ void reopen_saved_windows(lib::App& app) {
   if (app.shell.windows.find(optimization_label).open) open_optimization_window(app, false);
 }
 
+void begin_game_session_windows(lib::App& app, std::function<void()> watch_game) {
+  if (app.host.has_window("main")) (void)app.host.hide_window("main");
+  std::thread(std::move(watch_game)).detach();
+}
+
 void end_game_session_windows(lib::App& app) {
-  for (const char* label : {optimization_label, chat_label}) {
-    if (!app.host.has_window(label)) continue;
-    app.shell.closing_tool_windows.add(label);
-    app.host.close_window(label);
-  }
+  app.host.run_on_main([&app] {
+    for (const char* label : {optimization_label, chat_label}) {
+      if (!app.host.has_window(label)) continue;
+      app.shell.closing_tool_windows.add(label);
+      app.host.close_window(label);
+    }
+  });
 }
 
 }  // namespace orvane::desktop

@@ -3,6 +3,8 @@
 // at their places, bringing them forward, and putting them away and back around a game.
 // Called on the main thread; none reports a failure to its caller.
 
+#include <functional>
+
 #include "lib/app.hpp"
 
 namespace orvane::desktop {
@@ -19,7 +21,11 @@ void open_optimization_window(lib::App& app, bool focus);
 
 // Once a game started: the tool windows recorded as open come back, without the focus.
 void reopen_saved_windows(lib::App& app);
-// When the game has ended: the open tool windows close but stay recorded as open.
+// Right after: `main` hides and `watch_game` starts on a plain thread of its own, which is
+// never joined (it ends with the game).
+void begin_game_session_windows(lib::App& app, std::function<void()> watch_game);
+// When the game has ended, from any thread: the open tool windows close (on the main
+// thread) but stay recorded as open.
 void end_game_session_windows(lib::App& app);
 
 }  // namespace orvane::desktop

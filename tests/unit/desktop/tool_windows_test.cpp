@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "desktop/flyout_placement.hpp"
 #include "shell_fixture.hpp"
 
@@ -90,12 +92,16 @@ TEST_F(ToolWindowsTest, AFailedBuildLeavesNoRecord) {
 }
 
 TEST_F(ToolWindowsTest, AGameEndClosesToolWindowsThatTheNextLaunchReopens) {
+  std::promise<void> watched;
+  begin_game_session_windows(fake.app, [&] { watched.set_value(); });
+  watched.get_future().wait();
   open_chat_window(fake.app, true);
   open_optimization_window(fake.app, true);
   end_game_session_windows(fake.app);
   EXPECT_TRUE(fake.app.shell.closing_tool_windows.take("optimization"));
   EXPECT_TRUE(fake.app.shell.closing_tool_windows.take("chat"));
   const auto calls = fake.host.window_calls();
+  EXPECT_EQ(calls.front(), "hide main");
   EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
             (std::vector<std::string>{"close optimization", "close chat"}));
 
