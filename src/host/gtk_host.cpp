@@ -5,8 +5,8 @@
 #include "config/window_grants.hpp"
 #include "host/gobject.hpp"
 #include "host/main_thread.hpp"
-#include "host/web_sandbox.hpp"
 #include "host/png_image.hpp"
+#include "host/web_sandbox.hpp"
 #include "host/window_icons.hpp"
 
 namespace orvane::host {
