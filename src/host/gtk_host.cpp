@@ -6,6 +6,7 @@
 #include "host/gobject.hpp"
 #include "host/locale_tag.hpp"
 #include "host/main_thread.hpp"
+#include "host/png_image.hpp"
 #include "host/web_sandbox.hpp"
 #include "host/window_icons.hpp"
 
@@ -36,6 +37,9 @@ ClaimOutcome GtkHost::claim_single_instance(const std::vector<std::string>& args
 common::Expected<void, std::string> GtkHost::build(const config::AppContext& context) {
   context_ = &context;
   g_set_prgname("orvane-launcher");
+  // Placement, keep-above and work areas are those of X11 (a Wayland session runs the
+  // launcher through XWayland).
+  gdk_set_allowed_backends("x11");
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     return common::Unexpected(std::string(
         "aucun affichage disponible : la fenêtre du launcher ne peut pas s'ouvrir (DISPLAY n'est pas défini ou le "
@@ -132,6 +136,54 @@ void GtkHost::show_window(std::string_view label) {
   gtk_widget_show(GTK_WIDGET(window->window));
   gtk_window_deiconify(window->window);
   gtk_window_present(window->window);
+}
+
+void GtkHost::reveal_window(std::string_view label, bool focus) {
+  WebWindow* window = find_window(label);
+  if (window == nullptr) return;
+  // A window built hidden has hidden children too.
+  gtk_widget_show_all(GTK_WIDGET(window->window));
+  gtk_window_deiconify(window->window);
+  if (focus) gtk_window_present(window->window);
+}
+
+void GtkHost::close_window(std::string_view label) {
+  if (WebWindow* window = find_window(label)) request_close(*window);
+}
+
+common::Expected<void, std::string> GtkHost::open_tool_window(const lib::ToolWindowSpec& spec) {
+  if (find_window(spec.label) != nullptr) return common::Unexpected("la fenêtre existe déjà");
+  config::WindowConfig config;
+  config.label = spec.label;
+  config.url = spec.url;
+  config.title = spec.title;
+  config.width = spec.width;
+  config.height = spec.height;
+  config.min_width = spec.min_width;
+  config.min_height = spec.min_height;
+  config.resizable = spec.resizable;
+  config.maximizable = false;
+  config.decorations = false;
+  config.visible = false;
+  config.focus = spec.focus;
+  WebWindow& window = open_window(config);
+  if (!spec.resizable) {
+    // Not resizable: a fixed inner size rather than GTK's natural size.
+    gtk_widget_set_size_request(GTK_WIDGET(window.view), spec.width, spec.height);
+  }
+  gtk_window_set_keep_above(window.window, spec.keep_above ? TRUE : FALSE);
+  gtk_window_set_focus_on_map(window.window, spec.focus ? TRUE : FALSE);
+  if (spec.centred) gtk_window_set_position(window.window, GTK_WIN_POS_CENTER);
+  if (spec.icon != lib::Image::none) {
+    const auto image =
+        spec.icon == lib::Image::chat ? BuiltInImage::chat_window : BuiltInImage::optimization_window;
+    // An image that does not decode leaves the application's icon.
+    if (GdkPixbuf* icon = decode_png(built_in_image(image))) {
+      gtk_window_set_icon(window.window, icon);
+      g_object_unref(icon);
+    }
+  }
+  return {};
 }
 
 bool GtkHost::hide_window(std::string_view label) {

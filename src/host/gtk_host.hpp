@@ -17,6 +17,7 @@
 #include "host/restart_in_place.hpp"
 #include "host/shim.hpp"
 #include "host/single_instance.hpp"
+#include "host/tray_icon.hpp"
 
 namespace orvane::host {
 
@@ -45,6 +46,21 @@ class GtkHost final : public DesktopHost {
   void show_window(std::string_view label) override;
   bool hide_window(std::string_view label) override;
   [[nodiscard]] bool has_window(std::string_view label) const override;
+  void reveal_window(std::string_view label, bool focus) override;
+  void close_window(std::string_view label) override;
+  [[nodiscard]] lib::WindowState window_state(std::string_view label) const override;
+  void set_window_position(std::string_view label, std::int32_t x, std::int32_t y) override;
+  void set_window_inner_size(std::string_view label, std::uint32_t width, std::uint32_t height) override;
+  void set_keep_above(std::string_view label, bool above) override;
+  [[nodiscard]] common::Expected<void, std::string> open_tool_window(const lib::ToolWindowSpec& spec) override;
+  [[nodiscard]] std::vector<lib::Monitor> monitors() const override;
+  [[nodiscard]] std::optional<lib::Monitor> monitor_at(double x, double y) const override;
+  [[nodiscard]] std::optional<lib::Monitor> primary_monitor() const override;
+  [[nodiscard]] common::Expected<void, std::string> create_tray(std::vector<lib::TrayMenuEntry> menu,
+                                                                lib::TrayCallbacks callbacks) override;
+  [[nodiscard]] common::Expected<void, std::string> set_tray_menu(std::vector<lib::TrayMenuEntry> menu) override;
+  void show_notification(std::string title, std::string body) override;
+  void exit_app(int code) override { quit(code); }
 
   // DesktopHost
   ClaimOutcome claim_single_instance(const std::vector<std::string>& args, SecondInstanceHandler on_second) override;
@@ -100,6 +116,7 @@ class GtkHost final : public DesktopHost {
   int exit_code_ = 0;
   bool exiting_ = false;
   std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;
+  std::unique_ptr<TrayIcon> tray_;
 };
 
 // Registers the asset scheme on `context` (secure and CORS-enabled), serving `app`'s table.

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "host/gobject.hpp"
+#include "host/png_image.hpp"
 
 namespace orvane::host {
-namespace {
 
 GdkPixbuf* decode_png(std::span<const unsigned char> png) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
@@ -25,7 +25,11 @@ GdkPixbuf* decode_png(std::span<const unsigned char> png) {
   return pixbuf == nullptr ? nullptr : GDK_PIXBUF(g_object_ref(pixbuf));
 }
 
-}  // namespace
+std::span<const unsigned char> built_in_image(BuiltInImage image) {
+  const auto images = built_in_image_pngs();
+  const auto index = static_cast<std::size_t>(image);
+  return index < images.size() ? images[index] : std::span<const unsigned char>();
+}
 
 void set_default_window_icon() {
   GList* icons = nullptr;

@@ -5,9 +5,9 @@
 #include "auth/login.hpp"
 #include "common/json_write.hpp"
 #include "common/url.hpp"
+#include "desktop/desktop_settings.hpp"
 #include "desktop/player_skin.hpp"
 #include "lib/app.hpp"
-#include "lib/social_setting.hpp"
 #include "lib/vanish.hpp"
 #include "shop/shop.hpp"
 #include "social/friends.hpp"
@@ -124,7 +124,7 @@ AccountServices system_account_services() {
                          .credentials = platform::system_credential_store(),
                          .platform = platform::current_platform(),
                          .join_attempt_limit = std::chrono::milliseconds(8000),
-                         .social_enabled = social_enabled};
+                         .social_enabled = [] { return desktop::load_desktop_settings().social; }};
 }
 
 std::function<void()> register_account_commands(CommandRegistry& registry, AccountServices services) {

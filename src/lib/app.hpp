@@ -6,10 +6,15 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "auth/session_state.hpp"
 #include "bridge/listener.hpp"
+#include "common/sleeper.hpp"
+#include "desktop/shell_state.hpp"
 #include "lib/command_registry.hpp"
 #include "lib/host.hpp"
 #include "lib/task_runner.hpp"
@@ -40,6 +45,21 @@ struct App {
   // at each close. Unset means never.
   std::function<bool()> close_to_tray;
   std::atomic<bool> quitting{false};
+
+  // Seams to the game side, unset until it exists: a tool window's bridge topic (its
+  // label) is watched while the window exists; whether a game of the installation runs.
+  std::function<void(std::string_view topic, bool watched)> set_topic_watched;
+  std::function<bool()> is_game_running;
+
+  // Window records, tray language and click, tool windows closing at a game's end.
+  desktop::ShellState shell;
+  // Requested when the application exits: background loops (the window-state saver, the
+  // notifier) end their waits and return.
+  std::stop_source background_stop;
+  // How the background loops wait; tests put a sleeper that does not sleep for real.
+  common::Sleeper* background_sleeper = &common::system_sleeper();
+  // Declared last, so that it is stopped and joined before the records it writes go.
+  std::jthread window_state_saver;
 };
 
 }  // namespace orvane::lib

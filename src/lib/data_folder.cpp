@@ -22,5 +22,8 @@ common::Result<std::filesystem::path> app_data_dir() {
 common::Result<std::filesystem::path> legal_json_path() { return data_file("legal.json"); }
 common::Result<std::filesystem::path> legal_history_path() { return data_file("legal-history.jsonl"); }
 common::Result<std::filesystem::path> install_json_path() { return data_file("install.json"); }
+common::Result<std::filesystem::path> desktop_json_path() { return data_file("desktop.json"); }
+common::Result<std::filesystem::path> windows_json_path() { return data_file("windows.json"); }
+common::Result<std::filesystem::path> notified_json_path() { return data_file("notified.json"); }
 
 }  // namespace orvane::lib

@@ -14,5 +14,8 @@ inline constexpr const char* data_folder_missing_text = "dossier de données int
 [[nodiscard]] common::Result<std::filesystem::path> legal_json_path();
 [[nodiscard]] common::Result<std::filesystem::path> legal_history_path();
 [[nodiscard]] common::Result<std::filesystem::path> install_json_path();
+[[nodiscard]] common::Result<std::filesystem::path> desktop_json_path();
+[[nodiscard]] common::Result<std::filesystem::path> windows_json_path();
+[[nodiscard]] common::Result<std::filesystem::path> notified_json_path();
 
 }  // namespace orvane::lib

@@ -2,13 +2,75 @@
 // What the core asks of the desktop host. The core never sees GTK: the host folder
 // implements this interface, tests use a recording fake. Windows are named by label.
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/expected.hpp"
 
 namespace orvane::lib {
+
+// Positions and sizes below are physical pixels of the virtual desktop (logical pixels
+// times the scale factor).
+
+// What the host knows of a window; a query that failed is none.
+struct WindowState {
+  std::optional<bool> minimized;
+  std::optional<bool> visible;
+  std::optional<std::pair<std::int32_t, std::int32_t>> outer_position;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> inner_size;
+};
+
+struct Rect {
+  std::int64_t x = 0, y = 0, width = 0, height = 0;
+};
+
+struct Monitor {
+  std::string name;  // empty when the system gives none
+  Rect bounds;
+  Rect work_area;  // the monitor minus panels and docks
+  double scale = 1.0;
+};
+
+// The product's built-in images, drawn by the host at the size each use needs.
+enum class Image { none, chat, optimization, launcher };
+
+// A tool window to build, hidden: the core places it, then shows it.
+struct ToolWindowSpec {
+  std::string label;
+  std::string title;
+  std::string url;            // relative to the page's origin
+  int width = 0, height = 0;  // inner size, logical pixels
+  int min_width = 0, min_height = 0;
+  bool resizable = true;
+  bool keep_above = false;
+  bool centred = false;
+  bool focus = false;
+  Image icon = Image::none;  // none: the application's icon
+};
+
+struct TrayMenuEntry {
+  std::string id;  // empty for a separator
+  std::string label;
+  Image image = Image::none;
+};
+
+enum class TrayButton { left, middle, right };
+
+// A click on the tray icon, once the button was released, at its physical screen position.
+struct TrayClick {
+  TrayButton button;
+  double x = 0, y = 0;
+};
+
+struct TrayCallbacks {
+  std::function<void(const std::string& entry_id)> on_menu;
+  std::function<void(const TrayClick&)> on_click;
+};
 
 class Host {
  public:
@@ -31,6 +93,36 @@ class Host {
   // Hides the window; false when it could not be hidden.
   virtual bool hide_window(std::string_view label) = 0;
   [[nodiscard]] virtual bool has_window(std::string_view label) const = 0;
+
+  // Shows and unminimizes the window, and focuses it when asked.
+  virtual void reveal_window(std::string_view label, bool focus) = 0;
+  // Asks the window to close, as its close button would (the close request goes through
+  // the window-event handler).
+  virtual void close_window(std::string_view label) = 0;
+  [[nodiscard]] virtual WindowState window_state(std::string_view label) const = 0;
+  virtual void set_window_position(std::string_view label, std::int32_t x, std::int32_t y) = 0;
+  virtual void set_window_inner_size(std::string_view label, std::uint32_t width, std::uint32_t height) = 0;
+  virtual void set_keep_above(std::string_view label, bool above) = 0;
+  // Builds a tool window, hidden; fails with the host's text.
+  [[nodiscard]] virtual common::Expected<void, std::string> open_tool_window(const ToolWindowSpec& spec) = 0;
+
+  // The monitors in the system's order; empty when they cannot be listed.
+  [[nodiscard]] virtual std::vector<Monitor> monitors() const = 0;
+  // The monitor whose bounds contain the point (none when no monitor does); the primary one.
+  [[nodiscard]] virtual std::optional<Monitor> monitor_at(double x, double y) const = 0;
+  [[nodiscard]] virtual std::optional<Monitor> primary_monitor() const = 0;
+
+  // Puts the icon in the notification area with `menu`; succeeds only once a tray accepted
+  // it. Callbacks come on the main thread.
+  [[nodiscard]] virtual common::Expected<void, std::string> create_tray(std::vector<TrayMenuEntry> menu,
+                                                                        TrayCallbacks callbacks) = 0;
+  // Replaces the tray menu; fails when there is no tray icon.
+  [[nodiscard]] virtual common::Expected<void, std::string> set_tray_menu(std::vector<TrayMenuEntry> menu) = 0;
+  // Shows one desktop notification (the body as plain text); a failure is ignored. Safe
+  // from any thread.
+  virtual void show_notification(std::string title, std::string body) = 0;
+  // Ends the event loop; the process then exits with `code`.
+  virtual void exit_app(int code) = 0;
 };
 
 }  // namespace orvane::lib

@@ -11,6 +11,9 @@
 
 #include "common/stack_thread.hpp"
 #include "config/app_context.hpp"
+#include "desktop/desktop_commands.hpp"
+#include "desktop/desktop_settings.hpp"
+#include "desktop/window_geometry.hpp"
 #include "host/desktop_host.hpp"
 #include "lib/account_commands.hpp"
 #include "lib/deep_link.hpp"
@@ -110,10 +113,13 @@ int run(int argc, char** argv) {
   register_mod_commands(app.commands, install_services);
   register_uninstall_command(app.commands, install_services);
   register_move_commands(app.commands, install_services);
+  desktop::register_desktop_commands(app.commands);
+  app.close_to_tray = [] { return desktop::load_desktop_settings().close_to_tray; };
   host->on_command([&app](CommandCall call) { return dispatch_command(app, std::move(call)); });  // 13
   host->on_exit([&app, stop_sign_in](host::ExitPhase) {
-    // The window records are saved here with `quitting` set once they exist.
-    app.quitting = true;
+    // Tool windows still open stay recorded as open; the background loops end.
+    desktop::save_window_records_for_exit(app);
+    app.background_stop.request_stop();
     // A sign-in waiting for the player would otherwise hold the exit until its code expires.
     stop_sign_in();
   });

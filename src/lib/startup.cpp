@@ -4,6 +4,9 @@
 
 #include "common/ids.hpp"
 #include "common/json_write.hpp"
+#include "desktop/notifier.hpp"
+#include "desktop/tray.hpp"
+#include "desktop/window_geometry.hpp"
 #include "lib/deep_link.hpp"
 
 namespace orvane::lib {
@@ -22,9 +25,19 @@ void open_bridge(App& app) {
 
 void setup_app(App& app) {
   // In order: support deep links, tray icon, pack-update notifier, game bridge, saved
-  // geometry of `main`, window-state saver, adoption of a running game. Only the bridge
-  // exists yet; the others join with their modules.
+  // geometry of `main`, window-state saver, adoption of a running game. The deep links and
+  // the adoption join with their modules.
+  if (auto tray = desktop::create_tray(app); !tray) {
+    std::fprintf(stderr, "icône de notification indisponible : %s\n", tray.error().c_str());
+  }
+  // A long-lived loop on its own blocking-pool thread; its pauses are cut short at exit.
+  app.tasks.post_blocking([&app] {
+    desktop::run_update_notifier(app, desktop::hub_notifier_sources(), *app.background_sleeper,
+                                 app.background_stop.get_token());
+  });
   open_bridge(app);
+  desktop::restore_main_window(app);
+  desktop::start_window_state_saver(app, *app.background_sleeper);
 }
 
 void on_second_instance(App& app, std::span<const std::string> args, std::string_view /*cwd*/,

@@ -1,5 +1,7 @@
 #include "lib/window_events.hpp"
 
+#include "desktop/window_geometry.hpp"
+
 namespace orvane::lib {
 
 WindowEventOutcome handle_window_event(App& app, std::string_view label, const WindowEvent& event) {
@@ -7,18 +9,22 @@ WindowEventOutcome handle_window_event(App& app, std::string_view label, const W
   switch (event.kind) {
     case WindowEventKind::moved:
     case WindowEventKind::resized:
-      // Saved window geometry arrives with the window records.
+      // The optimisation window cannot be resized: only its position is remembered.
+      desktop::record_window_geometry(app, label, label != "optimization");
       break;
     case WindowEventKind::close_requested:
       // Without a tray icon there is nowhere to hide to, so the desktop settings are not
-      // even read; the tray and its close-to-tray choice arrive together.
+      // even read.
       if (label == "main" && app.tray_created.load() && app.close_to_tray && app.close_to_tray()) {
         app.host.hide_window(label);
         outcome.prevent_close = true;
       }
       break;
     case WindowEventKind::destroyed:
-      // Tool windows stop watching their bridge topic here once the bridge relays topics.
+      if (label == "chat" || label == "optimization") {
+        if (app.set_topic_watched) app.set_topic_watched(label, false);
+        desktop::save_window_records_on_event(app, label);
+      }
       break;
   }
   return outcome;

@@ -8,22 +8,19 @@
 #include <functional>
 #include <string>
 
+#include "fakes/fake_app.hpp"
 #include "lib/app.hpp"
 #include "lib/install_run.hpp"
 
 namespace {
 
-class PrintingHost final : public orvane::lib::Host {
+// Records like the tests' host, and prints each event on its own line as it is sent.
+class PrintingHost final : public orvane::testing::RecordingHost {
  public:
   void emit_event(std::string_view event, std::string payload_json) override {
     std::printf("%.*s %s\n", static_cast<int>(event.size()), event.data(), payload_json.c_str());
     std::fflush(stdout);
   }
-  void run_on_main(std::function<void()> work) override { work(); }
-  orvane::common::Expected<void, std::string> open_url(const std::string&) override { return {}; }
-  void show_window(std::string_view) override {}
-  bool hide_window(std::string_view) override { return false; }
-  [[nodiscard]] bool has_window(std::string_view) const override { return false; }
 };
 
 // The run is the only work of this process: everything runs where it is posted, and no

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,7 +19,7 @@
 
 namespace orvane::testing {
 
-class RecordingHost final : public lib::Host {
+class RecordingHost : public lib::Host {
  public:
   void emit_event(std::string_view event, std::string payload_json) override {
     std::lock_guard lock(mutex_);
@@ -64,7 +65,75 @@ class RecordingHost final : public lib::Host {
     return window_calls_;
   }
 
+  // Further window calls, recorded as "reveal <label> focus|nofocus", "close <label>",
+  // "move <label> x y", "size <label> w h", "above <label> 0|1", "build <label>".
+  void reveal_window(std::string_view label, bool focus) override {
+    record("reveal " + std::string(label) + (focus ? " focus" : " nofocus"));
+  }
+  void close_window(std::string_view label) override { record("close " + std::string(label)); }
+  [[nodiscard]] lib::WindowState window_state(std::string_view label) const override {
+    std::lock_guard lock(mutex_);
+    const auto found = states.find(std::string(label));
+    return found == states.end() ? lib::WindowState{} : found->second;
+  }
+  void set_window_position(std::string_view label, std::int32_t x, std::int32_t y) override {
+    record("move " + std::string(label) + " " + std::to_string(x) + " " + std::to_string(y));
+  }
+  void set_window_inner_size(std::string_view label, std::uint32_t width, std::uint32_t height) override {
+    record("size " + std::string(label) + " " + std::to_string(width) + " " + std::to_string(height));
+  }
+  void set_keep_above(std::string_view label, bool above) override {
+    record("above " + std::string(label) + (above ? " 1" : " 0"));
+  }
+  [[nodiscard]] common::Expected<void, std::string> open_tool_window(const lib::ToolWindowSpec& spec) override {
+    record("build " + spec.label);
+    if (refuse_builds) return common::Unexpected(std::string("construction refusée"));
+    std::lock_guard lock(mutex_);
+    built.push_back(spec);
+    open_windows.push_back(spec.label);
+    return {};
+  }
+  [[nodiscard]] std::vector<lib::Monitor> monitors() const override { return monitor_list; }
+  [[nodiscard]] std::optional<lib::Monitor> monitor_at(double x, double y) const override {
+    for (const auto& monitor : monitor_list) {
+      const auto& b = monitor.bounds;
+      if (x >= static_cast<double>(b.x) && y >= static_cast<double>(b.y) &&
+          x < static_cast<double>(b.x + b.width) && y < static_cast<double>(b.y + b.height))
+        return monitor;
+    }
+    return std::nullopt;
+  }
+  [[nodiscard]] std::optional<lib::Monitor> primary_monitor() const override {
+    if (monitor_list.empty()) return std::nullopt;
+    return monitor_list.front();
+  }
+  [[nodiscard]] common::Expected<void, std::string> create_tray(std::vector<lib::TrayMenuEntry> menu,
+                                                                lib::TrayCallbacks callbacks) override {
+    if (!tray_available) return common::Unexpected(std::string("aucune zone de notification"));
+    tray_menus.push_back(std::move(menu));
+    tray_callbacks = std::move(callbacks);
+    return {};
+  }
+  [[nodiscard]] common::Expected<void, std::string> set_tray_menu(std::vector<lib::TrayMenuEntry> menu) override {
+    tray_menus.push_back(std::move(menu));
+    return {};
+  }
+  void show_notification(std::string title, std::string body) override {
+    std::lock_guard lock(mutex_);
+    notifications.emplace_back(std::move(title), std::move(body));
+  }
+  void exit_app(int code) override { exit_codes.push_back(code); }
+
   std::vector<std::string> open_windows{"main"};
+  std::map<std::string, lib::WindowState> states;
+  std::vector<lib::Monitor> monitor_list;  // the first one is primary
+  bool refuse_builds = false;
+  std::vector<lib::ToolWindowSpec> built;
+  bool tray_available = true;
+  std::vector<std::vector<lib::TrayMenuEntry>> tray_menus;
+  lib::TrayCallbacks tray_callbacks;
+  std::vector<std::pair<std::string, std::string>> notifications;
+  std::vector<int> exit_codes;
 
  private:
   void record(std::string call) {

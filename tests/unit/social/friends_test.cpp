@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "fakes/accounts_world.hpp"
-#include "lib/social_setting.hpp"
 
 namespace orvane::social {
 namespace {
@@ -74,20 +73,6 @@ TEST(Friends, AnswersThatDoNotReadOrRefuseFailAndOnly401ForgetsTheHubSession) {
     EXPECT_TRUE(failed.payload.starts_with(c.shown)) << failed.payload;
     EXPECT_EQ(!world.fake.app.social.get(), c.forgets) << c.status;
   }
-}
-
-TEST(SocialSetting, ReadsSocialByTheDesktopSettingsRules) {
-  const std::pair<const char*, bool> cases[] = {
-      {R"({"social":true})", true},
-      {R"( {"social":true,"monitor":[-1920,0],"extra":"x"} )", true},
-      {R"({})", false},
-      {R"({"social":true,"notifications":"yes"})", false},
-      {R"({"social":true,"monitor":[1,2,3]})", false},
-      {R"({"social":true,"social":true})", false},
-      {R"({"social":null})", false},
-      {R"({"social":true)", false},
-  };
-  for (const auto& [content, social] : cases) EXPECT_EQ(lib::social_enabled_in(content), social) << content;
 }
 
 }  // namespace

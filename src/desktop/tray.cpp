@@ -1,0 +1,72 @@
+#include "desktop/tray.hpp"
+
+#include "desktop/tool_windows.hpp"
+#include "desktop/window_geometry.hpp"
+
+namespace orvane::desktop {
+namespace {
+
+constexpr std::size_t max_language_letters = 8;
+
+}  // namespace
+
+std::string normalise_language(std::string_view lang) {
+  std::string kept;
+  for (const char c : lang) {
+    if (kept.size() == max_language_letters) break;
+    if (c >= 'a' && c <= 'z') kept.push_back(c);
+  }
+  return kept;
+}
+
+bool ui_is_french(const lib::App& app) { return app.shell.ui_lang.get() == "fr"; }
+
+std::vector<lib::TrayMenuEntry> tray_menu(bool french) {
+  return {
+      {"optimization", "Orvane Optimization", lib::Image::optimization},
+      {"chat", "Orvane Chat", lib::Image::chat},
+      {"open", french ? "Ouvrir le launcher" : "Open the launcher", lib::Image::launcher},
+      {"", "", lib::Image::none},
+      {"quit", french ? "Quitter" : "Quit", lib::Image::none},
+  };
+}
+
+common::Expected<void, std::string> create_tray(lib::App& app) {
+  auto created =
+      app.host.create_tray(tray_menu(ui_is_french(app)),
+                           lib::TrayCallbacks{[&app](const std::string& id) { on_tray_menu_event(app, id); },
+                                              [&app](const lib::TrayClick& click) { on_tray_icon_event(app, click); }});
+  if (created) app.tray_created = true;
+  return created;
+}
+
+void rebuild_tray_menu(lib::App& app, std::string_view lang) {
+  const std::string normalised = normalise_language(lang);
+  if (app.shell.ui_lang.exchange(normalised) == normalised) return;
+  if (app.tray_created) (void)app.host.set_tray_menu(tray_menu(normalised == "fr"));
+}
+
+void on_tray_menu_event(lib::App& app, const std::string& entry_id) {
+  if (entry_id == "optimization") {
+    open_optimization_window(app, true);
+  } else if (entry_id == "chat") {
+    open_chat_window(app, true);
+  } else if (entry_id == "open") {
+    show_main_window(app);
+  } else if (entry_id == "quit") {
+    save_window_records_for_exit(app);
+    app.host.exit_app(0);
+  }
+}
+
+void on_tray_icon_event(lib::App& app, const lib::TrayClick& click) {
+  app.shell.last_tray_click.exchange(std::pair{click.x, click.y});
+  if (click.button != lib::TrayButton::left) return;
+  if (app.is_game_running && app.is_game_running()) {
+    open_optimization_window(app, true);
+  } else {
+    show_main_window(app);
+  }
+}
+
+}  // namespace orvane::desktop

@@ -1,0 +1,31 @@
+#pragma once
+// The tray icon's menu and callbacks, and the page's language that they speak: French when
+// the page reported exactly "fr", English otherwise (and until it reports one).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/expected.hpp"
+#include "lib/app.hpp"
+
+namespace orvane::desktop {
+
+// Keeps the lowercase ASCII letters of `lang`, in order, at most eight: "fr-FR" gives "fr",
+// "EN" gives "".
+[[nodiscard]] std::string normalise_language(std::string_view lang);
+[[nodiscard]] bool ui_is_french(const lib::App& app);
+
+// The menu: optimisation, chat, open the launcher, a separator, quit.
+[[nodiscard]] std::vector<lib::TrayMenuEntry> tray_menu(bool french);
+
+// Puts the icon in the tray; sets `tray_created` only when a tray accepted it.
+[[nodiscard]] common::Expected<void, std::string> create_tray(lib::App& app);
+// The body of `set_ui_lang`: stores the normalised language and rebuilds the menu only
+// when it changed. Failures keep the old menu.
+void rebuild_tray_menu(lib::App& app, std::string_view lang);
+
+void on_tray_menu_event(lib::App& app, const std::string& entry_id);
+void on_tray_icon_event(lib::App& app, const lib::TrayClick& click);
+
+}  // namespace orvane::desktop

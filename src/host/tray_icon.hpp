@@ -1,0 +1,39 @@
+#pragma once
+// The tray icon: a StatusNotifierItem of our own on the session bus, with its menu
+// exported by libdbusmenu-glib. It exists only once a StatusNotifierWatcher accepted it;
+// without a watcher no tray shows the icon, and creating it fails.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/expected.hpp"
+#include "lib/host.hpp"
+
+namespace orvane::host {
+
+// The object path of the item and of its menu.
+inline constexpr const char* tray_item_path = "/StatusNotifierItem";
+inline constexpr const char* tray_menu_path = "/MenuBar";
+
+class TrayIcon {
+ public:
+  // Exports the item and its menu, then registers the item with the watcher. Fails with the
+  // cause (no session bus, no watcher, a refusal). Called on the main thread.
+  [[nodiscard]] static common::Expected<std::unique_ptr<TrayIcon>, std::string> create(
+      std::string title, std::vector<lib::TrayMenuEntry> menu, lib::TrayCallbacks callbacks);
+  ~TrayIcon();
+  TrayIcon(const TrayIcon&) = delete;
+  TrayIcon& operator=(const TrayIcon&) = delete;
+
+  // Replaces the menu's entries; the tray sees the new layout.
+  void set_menu(std::vector<lib::TrayMenuEntry> menu);
+
+  struct Parts;
+
+ private:
+  explicit TrayIcon(std::unique_ptr<Parts> parts);
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace orvane::host

@@ -1,0 +1,117 @@
+// The tray menu and the saved place of a tool window, in the real window under openbox. A
+// private session bus carries the launcher's tray icon to tests/fakes/fake_desktop_bus,
+// which plays the desktop's tray: the test reads the exported menu and clicks its entries
+// over D-Bus, as a tray would.
+//
+//   node --test tests/e2e/tray.e2e.mjs   with ORVANE_LAUNCHER and ORVANE_FAKE_DESKTOP_BUS
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { createInterface } from 'node:readline';
+import { after, before, describe, it } from 'node:test';
+import { isolatedEnv, removeSandbox } from './sandbox.mjs';
+import { until } from './webdriver.mjs';
+
+const launcher = process.env.ORVANE_LAUNCHER;
+const fakeDesktop = process.env.ORVANE_FAKE_DESKTOP_BUS;
+assert.ok(launcher, 'ORVANE_LAUNCHER names the launcher of the test build');
+assert.ok(fakeDesktop, 'ORVANE_FAKE_DESKTOP_BUS names the fake tray watcher of the test build');
+
+// A child whose output lines are kept, for `lineMatching` to wait on.
+function startChild(program, args, env) {
+  const child = spawn(program, args, { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  child.lines = [];
+  createInterface({ input: child.stdout }).on('line', (line) => child.lines.push(line));
+  child.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  return child;
+}
+
+function lineMatching(child, test, what) {
+  return until(what, () => child.lines.find(test), 20000);
+}
+
+describe('tray menu and tool window places', () => {
+  let sandbox;
+  let bus;
+  let desktop;
+  let running;
+
+  before(async () => {
+    sandbox = isolatedEnv();
+    bus = startChild('dbus-daemon', ['--session', '--nofork', '--print-address=1'], sandbox.env);
+    sandbox.env.DBUS_SESSION_BUS_ADDRESS = await lineMatching(bus, (line) => line.includes('='), 'the session bus');
+    desktop = startChild(fakeDesktop, [], sandbox.env);
+    await lineMatching(desktop, (line) => line === '{"ready":true}', 'the fake tray watcher');
+  });
+
+  after(async () => {
+    if (running && running.exitCode === null) running.kill('SIGTERM');
+    desktop?.stdin.end();
+    bus?.kill('SIGTERM');
+    if (sandbox) removeSandbox(sandbox.root);
+  });
+
+  const gdbus = (...args) => execFileSync('gdbus', ['call', '--session', ...args], { env: sandbox.env, encoding: 'utf8' });
+
+  // Starts the launcher and waits until its tray icon registered; answers its bus name.
+  async function startLauncher() {
+    const registrations = desktop.lines.filter((line) => line.includes('"registered"')).length;
+    running = startChild(launcher, [], sandbox.env);
+    const line = await until('the tray icon to register', () =>
+      desktop.lines.filter((l) => l.includes('"registered"'))[registrations]);
+    return JSON.parse(line).registered;
+  }
+
+  // Clicks the menu entry labelled `label`, as the tray does when the player chooses it.
+  async function choose(item, label) {
+    const id = await until(`the menu entry ${label}`, () => {
+      const layout = gdbus('--dest', item, '--object-path', '/MenuBar', '--method', 'com.canonical.dbusmenu.GetLayout',
+        '--', '0', '-1', '[]');
+      const found = new RegExp(`\\((\\d+), \\{[^}]*'label': <'${label}'>`).exec(layout);
+      return found && found[1];
+    });
+    gdbus('--dest', item, '--object-path', '/MenuBar', '--method', 'com.canonical.dbusmenu.Event', id, 'clicked',
+      '<0>', '0');
+  }
+
+  const chatWindow = () => until('the chat window', () =>
+    execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Orvane Chat$'], { encoding: 'utf8' }).trim());
+
+  function positionOf(id) {
+    const geometry = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { encoding: 'utf8' });
+    return { x: Number(/X=(-?\d+)/.exec(geometry)[1]), y: Number(/Y=(-?\d+)/.exec(geometry)[1]) };
+  }
+
+  const windowsJson = () => path.join(sandbox.env.XDG_CONFIG_HOME, 'VozudaDezuzud', 'windows.json');
+  const savedChat = () => {
+    try {
+      return JSON.parse(readFileSync(windowsJson(), 'utf8')).chat;
+    } catch {
+      return undefined;
+    }
+  };
+
+  it('opens chat from the tray, keeps its place across a quit from the tray', async () => {
+    let item = await startLauncher();
+    await choose(item, 'Orvane Chat');
+    const first = await chatWindow();
+    execFileSync('xdotool', ['windowmove', '--sync', first, '333', '222']);
+    const moved = positionOf(first);
+    // Saved by the window-state saver within a second of the move.
+    await until('the move to be saved', () => {
+      const chat = savedChat();
+      return chat && chat.x === moved.x && chat.y === moved.y;
+    }, 5000);
+
+    await choose(item, 'Quit');
+    assert.deepEqual(await running.exited, { code: 0, signal: null });
+    assert.equal(savedChat().open, true, 'a tool window open at the quit stays recorded open');
+
+    item = await startLauncher();
+    await choose(item, 'Orvane Chat');
+    assert.deepEqual(positionOf(await chatWindow()), moved);
+    await choose(item, 'Quit');
+    assert.deepEqual(await running.exited, { code: 0, signal: null });
+  });
+});
