@@ -2,7 +2,7 @@
 
 #include "common/files.hpp"
 #include "common/json_write.hpp"
-#include "desktop/data_file.hpp"
+#include "lib/data_file.hpp"
 #include "lib/data_folder.hpp"
 
 namespace orvane::desktop {
@@ -46,7 +46,7 @@ common::OrderedJson to_json(const DesktopSettings& settings) {
 }
 
 DesktopSettings load_desktop_settings() {
-  return read_data_file(lib::desktop_json_path(), read_desktop_settings).value_or(DesktopSettings{});
+  return lib::read_data_file(lib::desktop_json_path(), read_desktop_settings).value_or(DesktopSettings{});
 }
 
 common::Status save_desktop_settings(const DesktopSettings& settings) {

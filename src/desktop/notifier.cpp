@@ -4,7 +4,7 @@
 
 #include "common/files.hpp"
 #include "common/json_write.hpp"
-#include "desktop/data_file.hpp"
+#include "lib/data_file.hpp"
 #include "desktop/tray.hpp"
 #include "lib/data_folder.hpp"
 
@@ -70,7 +70,7 @@ void check_news(lib::App& app, const HubCheck& hub, bool notifications, Seen& se
 
 }  // namespace
 
-Seen load_seen() { return read_data_file(lib::notified_json_path(), read_seen).value_or(Seen{}); }
+Seen load_seen() { return lib::read_data_file(lib::notified_json_path(), read_seen).value_or(Seen{}); }
 
 std::string seen_text(const Seen& seen) {
   common::OrderedJson json = common::OrderedJson::object();

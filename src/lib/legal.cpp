@@ -6,6 +6,7 @@
 #include "common/ids.hpp"
 #include "common/json_write.hpp"
 #include "common/text.hpp"
+#include "lib/data_file.hpp"
 #include "lib/data_folder.hpp"
 
 namespace orvane::lib {
@@ -64,15 +65,7 @@ std::optional<std::string> validate_accepted_docs(std::vector<AcceptedDoc>& docu
   return std::nullopt;
 }
 
-std::optional<LegalRecord> read_legal_record() {
-  const auto path = legal_json_path();
-  if (!path) return std::nullopt;
-  const auto text = common::read_file(*path);
-  if (!text) return std::nullopt;
-  auto record = common::read_document(*text, read_legal_record_json);
-  if (!record) return std::nullopt;
-  return std::move(*record);
-}
+std::optional<LegalRecord> read_legal_record() { return read_data_file(legal_json_path(), read_legal_record_json); }
 
 common::Result<LegalRecord> accept_legal(LegalAcceptance acceptance, const common::WallClock& clock) {
   if (common::trim_blanks(acceptance.version).empty()) return common::fail_message("version des conditions manquante");

@@ -1,5 +1,5 @@
 #pragma once
-// Reading one of the desktop shell's JSON files in the data folder, the lenient way its
+// Reading one of the launcher's own JSON files in the data folder, the lenient way its
 // records are read: any failure (no data folder, no file, a read error, invalid content)
 // is none, and the caller takes its defaults.
 
@@ -11,7 +11,7 @@
 #include "common/files.hpp"
 #include "common/json_read.hpp"
 
-namespace orvane::desktop {
+namespace orvane::lib {
 
 template <class Reader>
 [[nodiscard]] auto read_data_file(const common::Result<std::filesystem::path>& path, Reader read)
@@ -24,4 +24,4 @@ template <class Reader>
   return std::move(*record);
 }
 
-}  // namespace orvane::desktop
+}  // namespace orvane::lib
