@@ -135,6 +135,16 @@ bool GtkHost::hide_window(std::string_view label) {
   return true;
 }
 
+void GtkHost::close_window(std::string_view label) {
+  WebWindow* window = find_window(label);
+  if (window == nullptr) return;
+  gtk_widget_destroy(GTK_WIDGET(window->window));
+}
+
+// The tool windows and their saved records come with the desktop shell; until then there is
+// no record that says a tool window was open.
+void GtkHost::reopen_saved_window(std::string_view /*label*/) {}
+
 void GtkHost::window_event(WebWindow& window, const lib::WindowEvent& event, bool* prevent_close) {
   if (!window_event_) return;
   const auto outcome = window_event_(window.label, event);

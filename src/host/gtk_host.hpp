@@ -45,6 +45,8 @@ class GtkHost final : public DesktopHost {
   void show_window(std::string_view label) override;
   bool hide_window(std::string_view label) override;
   [[nodiscard]] bool has_window(std::string_view label) const override;
+  void close_window(std::string_view label) override;
+  void reopen_saved_window(std::string_view label) override;
 
   // DesktopHost
   ClaimOutcome claim_single_instance(const std::vector<std::string>& args, SecondInstanceHandler on_second) override;

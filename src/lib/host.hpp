@@ -31,6 +31,12 @@ class Host {
   // Hides the window; false when it could not be hidden.
   virtual bool hide_window(std::string_view label) = 0;
   [[nodiscard]] virtual bool has_window(std::string_view label) const = 0;
+  // Closes the window as if the program destroyed it (no close request to the page); its
+  // saved record keeps saying it was open.
+  virtual void close_window(std::string_view label) = 0;
+  // Opens the tool window `label` again when its saved record says it was open when the
+  // last game ended or the launcher quit; does nothing otherwise.
+  virtual void reopen_saved_window(std::string_view label) = 0;
 };
 
 }  // namespace orvane::lib

@@ -14,6 +14,7 @@
 #include "host/desktop_host.hpp"
 #include "lib/account_commands.hpp"
 #include "lib/deep_link.hpp"
+#include "lib/launch_commands.hpp"
 #include "lib/legal.hpp"
 #include "lib/shell_commands.hpp"
 #include "lib/startup.hpp"
@@ -100,6 +101,7 @@ int run(int argc, char** argv) {
   register_shell_commands(app.commands);
   register_legal_commands(app.commands);
   const auto stop_sign_in = register_account_commands(app.commands, system_account_services());
+  register_launch_commands(app.commands, system_launch_services());
   host->on_command([&app](CommandCall call) { return dispatch_command(app, std::move(call)); });  // 13
   host->on_exit([&app, stop_sign_in](host::ExitPhase) {
     // The window records are saved here with `quitting` set once they exist.

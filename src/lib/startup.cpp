@@ -5,6 +5,7 @@
 #include "common/ids.hpp"
 #include "common/json_write.hpp"
 #include "lib/deep_link.hpp"
+#include "lib/launch_commands.hpp"
 
 namespace orvane::lib {
 
@@ -22,9 +23,10 @@ void open_bridge(App& app) {
 
 void setup_app(App& app) {
   // In order: support deep links, tray icon, pack-update notifier, game bridge, saved
-  // geometry of `main`, window-state saver, adoption of a running game. Only the bridge
-  // exists yet; the others join with their modules.
+  // geometry of `main`, window-state saver, adoption of a running game. Only the bridge and
+  // the adoption exist yet; the others join with their modules.
   open_bridge(app);
+  app.tasks.post([] { adopt_running_game(system_launch_services()); });
 }
 
 void on_second_instance(App& app, std::span<const std::string> args, std::string_view /*cwd*/,

@@ -42,8 +42,8 @@ class RecordingHost final : public lib::Host {
   }
   std::optional<std::string> open_failure;
 
-  // Window calls are recorded as "show <label>" / "hide <label>"; `open_windows` says
-  // which labels exist.
+  // Window calls are recorded as "show <label>", "hide <label>", "close <label>" and
+  // "reopen <label>"; `open_windows` says which labels exist.
   void show_window(std::string_view label) override { record("show " + std::string(label)); }
   bool hide_window(std::string_view label) override {
     record("hide " + std::string(label));
@@ -56,6 +56,8 @@ class RecordingHost final : public lib::Host {
     }
     return false;
   }
+  void close_window(std::string_view label) override { record("close " + std::string(label)); }
+  void reopen_saved_window(std::string_view label) override { record("reopen " + std::string(label)); }
   [[nodiscard]] std::vector<std::string> window_calls() const {
     std::lock_guard lock(mutex_);
     return window_calls_;
