@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -95,9 +96,9 @@ class LaunchGame : public ::testing::Test {
         .join_attempt_limit = std::chrono::milliseconds(8000),
         .scan_mods = launch::interim_scan_mods_integrity,
         .command_line_inputs =
-            [] {
+            [this] {
               return launch::CommandLineInputs{
-                  .platform = platform::linux_platform(), .gc_override = "g1", .processors = 4, .display = {}};
+                  .platform = platform::linux_platform(), .gc_override = gc, .processors = 4, .display = display};
             },
         .environment = [this] { return environment; },
         .queue_telemetry_event =
@@ -146,6 +147,8 @@ class LaunchGame : public ::testing::Test {
   launch::LastLaunch launches;
   YieldingSleeper sleeper;
   std::vector<std::string> environment;
+  std::string gc = "g1";
+  launch::DisplayChoices display;
   std::mutex mutex;
   std::vector<TelemetryEvent> telemetry;
   std::vector<SessionSampling> sampled;
@@ -338,6 +341,62 @@ TEST_F(LaunchGame, AnInstallationWithoutLaunchInformationAdoptsNothing) {
     return platform::system_process_control().poll_child(*running).state != platform::ChildPoll::State::running;
   }));
 }
+
+#ifdef TEST_JDK_HOME
+constexpr const char* test_main_class = R"(package orvane;
+import java.lang.management.*;
+import java.nio.file.*;
+import java.util.*;
+public class TestMain {
+  public static void main(String[] args) throws Exception {
+    List<String> lines = new ArrayList<>();
+    lines.add("args=" + String.join(" ", args));
+    lines.add("monitor=" + System.getProperty("orvane.monitor"));
+    lines.add("opening=" + System.getProperty("orvane.opening"));
+    for (GarbageCollectorMXBean gc : ManagementFactory.getGarbageCollectorMXBeans()) lines.add("gc=" + gc.getName());
+    lines.add("attestation=" + System.getenv("ORVANE_ATTESTATION"));
+    Files.write(Paths.get("jvm-ran.txt"), lines);
+  }
+}
+)";
+
+// Debian's OpenJDK 17 plays the game: a main class compiled here is the client jar's, and the
+// launcher's own command line starts it, so every flag and property it writes must be one
+// that a real JVM of the vanilla profile's Java release accepts.
+TEST_F(LaunchGame, ARealJvmAcceptsTheCommandLineWithEitherCollector) {
+  const fs::path jdk = TEST_JDK_HOME;
+  put("src/orvane/TestMain.java", test_main_class);
+  const std::string build = "'" + (jdk / "bin/javac").string() + "' -d '" + (dir / "classes").string() + "' '" +
+                            (root / "src/orvane/TestMain.java").string() + "' && '" + (jdk / "bin/jar").string() +
+                            "' cf '" + (root / "versions/1.21.1/1.21.1.jar").string() + "' -C '" +
+                            (dir / "classes").string() + "' .";
+  ASSERT_EQ(std::system(build.c_str()), 0);
+  put("versions/1.21.1/1.21.1.json", R"({
+    "mainClass": "orvane.TestMain", "assetIndex": {"id": "17"}, "javaVersion": {"majorVersion": 17},
+    "arguments": {"jvm": ["-Djava.library.path=${natives_directory}", "-Dminecraft.launcher.brand=${launcher_name}",
+                          "-cp", "${classpath}"],
+                  "game": ["--username", "${auth_player_name}", "--version", "${version_name}"]}})");
+  put("versions/neoforge-21.1.77/neoforge-21.1.77.json", R"({"inheritsFrom": "1.21.1"})");
+  record.launch->java = (jdk / "bin/java").string();
+  save();
+  world.sign_in();
+  display = {std::pair{-1920, 0}, true};
+  environment = {"PATH=/usr/bin"};
+  for (const std::string collector : {"zgc", "g1"}) {
+    gc = collector;
+    fs::remove(root / "jvm-ran.txt");
+    ASSERT_EQ(launch(2048), "null") << collector;
+    join_watchers();
+    auto ran = common::read_file(root / "jvm-ran.txt");
+    ASSERT_TRUE(ran) << collector << ": the JVM did not run the main class";
+    EXPECT_NE(ran->find("args=--username Alex_Orvane --version neoforge-21.1.77\n"), std::string::npos) << *ran;
+    EXPECT_NE(ran->find("monitor=-1920,0\nopening=simple\n"), std::string::npos) << *ran;
+    EXPECT_NE(ran->find(collector == "zgc" ? "gc=ZGC" : "gc=G1"), std::string::npos) << *ran;
+    EXPECT_NE(ran->find("attestation=att-1"), std::string::npos) << *ran;
+  }
+  EXPECT_TRUE(world.fake.host.events().empty()) << "both games ended with code 0";
+}
+#endif
 
 }  // namespace
 }  // namespace orvane::lib
