@@ -4,30 +4,16 @@
 //
 //   node --test tests/e2e/accounts.e2e.mjs   with ORVANE_LAUNCHER and ORVANE_FAKE_WORLD set
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
-import { createInterface } from 'node:readline';
 import { after, before, describe, it } from 'node:test';
-import { invokeIn, isolatedEnv, removeSandbox } from './sandbox.mjs';
+import { invokeIn, isolatedEnv, removeSandbox, startFakeWorld } from './sandbox.mjs';
 import { Driver, until } from './webdriver.mjs';
 
 const launcher = process.env.ORVANE_LAUNCHER;
 const fakeWorld = process.env.ORVANE_FAKE_WORLD;
 assert.ok(launcher, 'ORVANE_LAUNCHER names the launcher of the test build');
 assert.ok(fakeWorld, 'ORVANE_FAKE_WORLD names the fake_world of the test build');
-
-// Starts the fake world; resolves once its settings file is written.
-function startFakeWorld(settingsFile, env) {
-  const world = spawn(fakeWorld, [settingsFile], { env, stdio: ['pipe', 'pipe', 'inherit'] });
-  const ready = new Promise((resolve, reject) => {
-    world.on('exit', (code) => reject(new Error(`fake_world ended with ${code}`)));
-    createInterface({ input: world.stdout }).on('line', (line) => {
-      if (line === 'ready') resolve(world);
-    });
-  });
-  return ready;
-}
 
 describe('sign-in through the page', () => {
   let driver;
@@ -37,7 +23,7 @@ describe('sign-in through the page', () => {
   before(async () => {
     sandbox = isolatedEnv();
     const settingsFile = path.join(sandbox.root, 'settings.json');
-    world = await startFakeWorld(settingsFile, sandbox.env);
+    world = await startFakeWorld(fakeWorld, settingsFile, sandbox.env);
     driver = await Driver.start({ ...sandbox.env, ORVANE_SETTINGS: settingsFile });
     await driver.newSession(launcher, ['--automation']);
     await until('the page', () => driver.execute(`return document.readyState === 'complete' && !!window.__orvane;`));

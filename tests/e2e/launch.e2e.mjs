@@ -5,29 +5,17 @@
 //
 //   node --test tests/e2e/launch.e2e.mjs   with ORVANE_LAUNCHER, ORVANE_FAKE_WORLD and ORVANE_FAKE_JAVA set
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createHash } from 'node:crypto';
 import path from 'node:path';
-import { createInterface } from 'node:readline';
 import { after, before, describe, it } from 'node:test';
-import { invokeIn, isolatedEnv, removeSandbox } from './sandbox.mjs';
+import { invokeIn, isolatedEnv, removeSandbox, startFakeWorld } from './sandbox.mjs';
 import { Driver, until } from './webdriver.mjs';
 
 const launcher = process.env.ORVANE_LAUNCHER;
 const fakeWorld = process.env.ORVANE_FAKE_WORLD;
 const fakeJava = process.env.ORVANE_FAKE_JAVA;
 assert.ok(launcher && fakeWorld && fakeJava, 'ORVANE_LAUNCHER, ORVANE_FAKE_WORLD and ORVANE_FAKE_JAVA name the test build');
-
-function startFakeWorld(settingsFile, env) {
-  const world = spawn(fakeWorld, [settingsFile], { env, stdio: ['pipe', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    world.on('exit', (code) => reject(new Error(`fake_world ended with ${code}`)));
-    createInterface({ input: world.stdout }).on('line', (line) => {
-      if (line === 'ready') resolve(world);
-    });
-  });
-}
 
 // An installed game as the installation leaves it: the two profiles, one mod recorded with
 // its digest, the test game as the runtime's Java executable, and the install record.
@@ -45,7 +33,7 @@ function writeInstallation(root, dataFolder) {
   put('mods/pack-mod.jar', 'a mod of the pack');
   mkdirSync(path.join(root, 'runtime/bin'), { recursive: true });
   copyFileSync(fakeJava, path.join(root, 'runtime/bin/java'));
-  spawnSync('chmod', ['755', path.join(root, 'runtime/bin/java')]);
+  chmodSync(path.join(root, 'runtime/bin/java'), 0o755);
   mkdirSync(dataFolder, { recursive: true });
   writeFileSync(path.join(dataFolder, 'install.json'), JSON.stringify({
     root,
@@ -71,7 +59,7 @@ describe('launching the game through the page', () => {
     dump = path.join(sandbox.root, 'game.json');
     writeInstallation(root, path.join(sandbox.env.XDG_CONFIG_HOME, 'VozudaDezuzud'));
     const settingsFile = path.join(sandbox.root, 'settings.json');
-    world = await startFakeWorld(settingsFile, sandbox.env);
+    world = await startFakeWorld(fakeWorld, settingsFile, sandbox.env);
     // The game inherits the launcher's environment: these drive the test game.
     const gameEnv = {
       FAKE_JAVA_DUMP: dump,

@@ -1,8 +1,10 @@
 // What every real-window test needs around the launcher: a private set of user folders,
 // and calls into the page of the window the driver is on.
+import { spawn } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { createInterface } from 'node:readline';
 
 // A fresh home and XDG folders, so that a test never meets another launcher's data or
 // single-instance lock. The default browser of that session only writes down each address
@@ -51,4 +53,15 @@ export function invokeIn(driver, name, args) {
        (error) => done({ ok: false, error: String(error) }));`,
     [name, args],
   );
+}
+
+// Starts the fake world (the program `fakeWorld`); resolves once its settings file is written.
+export function startFakeWorld(fakeWorld, settingsFile, env) {
+  const world = spawn(fakeWorld, [settingsFile], { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    world.on('exit', (code) => reject(new Error(`fake_world ended with ${code}`)));
+    createInterface({ input: world.stdout }).on('line', (line) => {
+      if (line === 'ready') resolve(world);
+    });
+  });
 }

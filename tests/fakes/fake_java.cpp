@@ -51,21 +51,26 @@ std::string json_string(const std::string& text) {
   return out + "\"";
 }
 
-void write_record(const char* record_path, int argc, char** argv) {
-  std::ofstream out(record_path, std::ios::app);
-  std::string line = "{\"argv\":[";
-  for (int i = 0; i < argc; ++i) line += (i ? "," : "") + json_string(argv[i]);
-  line += "],\"cwd\":" + json_string(std::filesystem::current_path().string()) + ",\"env\":{";
+// The start as JSON members: "argv":[...],"cwd":...,"env":{...} with the variables whose
+// names start with `prefix`.
+std::string start_members(int argc, char** argv, const std::string& prefix) {
+  std::string text = "\"argv\":[";
+  for (int i = 0; i < argc; ++i) text += (i ? "," : "") + json_string(argv[i]);
+  text += "],\"cwd\":" + json_string(std::filesystem::current_path().string()) + ",\"env\":{";
   bool first = true;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string pair = *entry;
     const auto equals = pair.find('=');
-    if (equals == std::string::npos) continue;
-    line += (first ? "" : ",") + json_string(pair.substr(0, equals)) + ":" + json_string(pair.substr(equals + 1));
+    if (equals == std::string::npos || pair.rfind(prefix, 0) != 0) continue;
+    text += (first ? "" : ",") + json_string(pair.substr(0, equals)) + ":" + json_string(pair.substr(equals + 1));
     first = false;
   }
-  line += "}}\n";
-  out << line;
+  return text + "}";
+}
+
+void write_record(const char* record_path, int argc, char** argv) {
+  std::ofstream out(record_path, std::ios::app);
+  out << "{" + start_members(argc, argv, "") + "}\n";
 }
 
 std::string open_descriptors() {
@@ -83,17 +88,7 @@ std::string open_descriptors() {
 }
 
 void write_dump(const std::string& path, int argc, char** argv) {
-  std::string text = "{\"argv\":[";
-  for (int i = 0; i < argc; ++i) text += (i ? "," : "") + json_string(argv[i]);
-  text += "],\"cwd\":" + json_string(std::filesystem::current_path().string()) + ",\"env\":{";
-  bool first = true;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string pair = *entry;
-    const auto equals = pair.find('=');
-    if (equals == std::string::npos || pair.rfind("ORVANE_", 0) != 0) continue;
-    text += (first ? "" : ",") + json_string(pair.substr(0, equals)) + ":" + json_string(pair.substr(equals + 1));
-    first = false;
-  }
+  std::string text = "{" + start_members(argc, argv, "ORVANE_");
   sigset_t blocked;
   sigprocmask(SIG_BLOCK, nullptr, &blocked);
   bool any_blocked = false;
@@ -101,7 +96,7 @@ void write_dump(const std::string& path, int argc, char** argv) {
   struct sigaction pipe_action {};
   sigaction(SIGPIPE, nullptr, &pipe_action);
   const bool pipe_ignored = pipe_action.sa_handler == SIG_IGN;
-  text += "},\"pid\":" + std::to_string(getpid()) + ",\"sid\":" + std::to_string(getsid(0)) + ",\"fds\":[" +
+  text += ",\"pid\":" + std::to_string(getpid()) + ",\"sid\":" + std::to_string(getsid(0)) + ",\"fds\":[" +
           open_descriptors() + "],\"blocked\":" + (any_blocked ? "true" : "false") +
           ",\"sigpipe_ignored\":" + (pipe_ignored ? "true" : "false") + "}";
   const std::string temporary = path + ".tmp";
