@@ -47,8 +47,9 @@ std::optional<LastLaunch::Value> LastLaunch::get() const {
 }
 
 LastLaunch& last_launch() {
-  static LastLaunch launches;
-  return launches;
+  // Never destroyed: a watcher thread may still read it while the process exits.
+  static LastLaunch* const launches = new LastLaunch();
+  return *launches;
 }
 
 std::optional<CrashReport> pick_crash_report(const fs::path& game_folder, LaunchTime started) {

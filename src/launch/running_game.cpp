@@ -52,8 +52,9 @@ bool RunningGame::process_runs_exe(platform::ProcessId id, const std::filesystem
 }
 
 RunningGame& running_game() {
-  static RunningGame game(platform::system_process_control());
-  return game;
+  // Never destroyed: a watcher thread may still ask it while the process exits.
+  static RunningGame* const game = new RunningGame(platform::system_process_control());
+  return *game;
 }
 
 bool is_game_running() { return running_game().is_game_running(); }
