@@ -176,6 +176,10 @@ TEST_F(LaunchGame, StartsTheGameWithItsCommandLineAndEnvironmentAndHidesTheLaunc
                                   {"ORVANE_PACK_VERSION", "1.0.0"}}));
   EXPECT_EQ(world.fake.host.window_calls(), (Calls{"reopen chat", "reopen optimization", "hide main"}));
   EXPECT_EQ(telemetry, (std::vector<TelemetryEvent>{{"launch", std::nullopt, "1.0.0"}}));
+  const auto attested = world.server.requests_to("/v1/attest");
+  ASSERT_EQ(attested.size(), 1u);
+  EXPECT_EQ(Json::parse(attested[0].body)["report"],
+            R"({"pack":"1.0.0","mods":[{"name":"a.jar","sha256":")" + common::sha256_hex("mod a") + R"("}]})");
   ASSERT_EQ(sampled.size(), 1u);
   EXPECT_EQ(sampled[0].process, started["pid"].get<platform::ProcessId>());
   EXPECT_EQ(sampled[0].ram_mb, 4096u);
