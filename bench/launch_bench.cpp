@@ -43,7 +43,7 @@ constexpr int rounds = 3;
 // Answers the process start at once and remembers when it came.
 class RecordingStart final : public platform::ProcessControl {
  public:
-  common::Result<platform::ProcessId> spawn(const platform::ProcessSpec&) override {
+  common::Result<platform::ProcessId> spawn(const platform::ProcessStart&) override {
     started = Clock::now();
     return 1;
   }

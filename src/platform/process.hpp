@@ -15,7 +15,7 @@ namespace orvane::platform {
 
 using ProcessId = std::uint32_t;
 
-struct ProcessSpec {
+struct ProcessStart {
   std::filesystem::path program;
   std::vector<std::string> arguments;  // after the program itself
   std::filesystem::path working_folder;
@@ -36,10 +36,10 @@ struct ProcessEntry {
 class ProcessControl {
  public:
   virtual ~ProcessControl() = default;
-  // Starts `spec.program` with its arguments as the argument vector (never through a shell),
+  // Starts `start.program` with its arguments as the argument vector (never through a shell),
   // in the working folder, with exactly the given environment, in a session of its own so
   // that it outlives the launcher. Fails with the io error of the start.
-  [[nodiscard]] virtual common::Result<ProcessId> spawn(const ProcessSpec& spec) = 0;
+  [[nodiscard]] virtual common::Result<ProcessId> spawn(const ProcessStart& start) = 0;
   // Whether a child started by `spawn` has ended, without waiting; an ended child is reaped,
   // so a second poll of it answers unknown.
   [[nodiscard]] virtual ChildPoll poll_child(ProcessId child) = 0;

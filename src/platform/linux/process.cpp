@@ -69,21 +69,21 @@ std::optional<fs::path> read_exe_link(const fs::path& link) {
 
 class LinuxProcessControl final : public ProcessControl {
  public:
-  common::Result<ProcessId> spawn(const ProcessSpec& spec) override {
+  common::Result<ProcessId> spawn(const ProcessStart& start) override {
     SpawnSetup setup;
-    if (int error = setup.prepare(spec.working_folder))
+    if (int error = setup.prepare(start.working_folder))
       return common::fail(common::CommandError::io(std::generic_category().message(error)));
-    std::vector<std::string> argv{spec.program.string()};
-    argv.insert(argv.end(), spec.arguments.begin(), spec.arguments.end());
-    std::vector<std::string> envp = spec.environment;
+    std::vector<std::string> argv{start.program.string()};
+    argv.insert(argv.end(), start.arguments.begin(), start.arguments.end());
+    std::vector<std::string> envp = start.environment;
     auto argv_pointers = pointers(argv);
     auto envp_pointers = pointers(envp);
     pid_t child = 0;
-    const int error = posix_spawn(&child, spec.program.c_str(), &setup.actions, &setup.attributes, argv_pointers.data(),
-                                  envp_pointers.data());
+    const int error = posix_spawn(&child, start.program.c_str(), &setup.actions, &setup.attributes,
+                                  argv_pointers.data(), envp_pointers.data());
     if (error != 0) {
       return common::fail(
-          common::CommandError::io(std::generic_category().message(error) + ": " + spec.program.string()));
+          common::CommandError::io(std::generic_category().message(error) + ": " + start.program.string()));
     }
     return static_cast<ProcessId>(child);
   }

@@ -13,7 +13,7 @@ using platform::ProcessId;
 // A process table in memory: children with their state, processes with their executables.
 class FakeProcesses final : public platform::ProcessControl {
  public:
-  common::Result<ProcessId> spawn(const platform::ProcessSpec&) override { return next_id++; }
+  common::Result<ProcessId> spawn(const platform::ProcessStart&) override { return next_id++; }
   ChildPoll poll_child(ProcessId child) override {
     ++polls;
     const auto found = children.find(child);
