@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "common/digest.hpp"
 #include "common/files.hpp"
@@ -28,7 +31,16 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
+// Jars are hashed on up to this many threads: the launch waits for the scan.
+constexpr std::size_t hashing_threads = 16;
+
 enum class Kind { skipped, file, linked_file };
+
+struct Jar {
+  std::string raw;  // the name as the folder gives it
+  Kind kind = Kind::skipped;
+  std::optional<std::string> digest;
+};
 
 // What an entry is, without opening it; links are followed only to learn their target's type.
 Kind kind_of(const fs::path& path) {
@@ -64,6 +76,19 @@ std::optional<std::string> hash_jar(const fs::path& path, bool follow) {
   return digest;
 }
 
+// Each jar's digest, none for one that could not be read.
+void hash_all(const fs::path& folder, std::vector<Jar>& jars) {
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i = next++; i < jars.size(); i = next++) {
+      jars[i].digest = hash_jar(folder / jars[i].raw, jars[i].kind == Kind::linked_file);
+    }
+  };
+  std::vector<std::jthread> helpers;
+  for (std::size_t t = 1; t < std::min(hashing_threads, jars.size()); ++t) helpers.emplace_back(work);
+  work();
+}
+
 void sort_all(ModsScan& scan) {
   std::ranges::sort(scan.added);
   std::ranges::sort(scan.altered);
@@ -80,8 +105,7 @@ common::Result<ModsScan> scan_mods_integrity(const install_record::InstallRecord
     if (errno == ENOENT) return fail_message("dossier mods introuvable, relancez l'installation");
     return fail(common::io_error(last_error(), folder));
   }
-  ModsScan scan;
-  scan.report.pack = record.modpack_version.value_or("");
+  std::vector<Jar> jars;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir.get());
@@ -89,22 +113,28 @@ common::Result<ModsScan> scan_mods_integrity(const install_record::InstallRecord
       if (errno != 0) return fail(common::io_error(last_error(), folder));
       break;
     }
-    const std::string raw = entry->d_name;
+    std::string raw = entry->d_name;
     if (!common::ascii_lowercase(raw).ends_with(".jar")) continue;
     const Kind kind = kind_of(folder / raw);
-    if (kind == Kind::skipped) continue;
-    const std::string name = common::utf8_lossy(raw);
-    auto digest = hash_jar(folder / raw, kind == Kind::linked_file);
-    if (!digest) return fail_message("lecture impossible : mods/" + name);
+    if (kind != Kind::skipped) jars.push_back({std::move(raw), kind, std::nullopt});
+  }
+  // In byte order, so that the first unreadable jar named is the same at every run.
+  std::ranges::sort(jars, {}, &Jar::raw);
+  hash_all(folder, jars);
 
+  ModsScan scan;
+  scan.report.pack = record.modpack_version.value_or("");
+  for (auto& jar : jars) {
+    const std::string name = common::utf8_lossy(jar.raw);
+    if (!jar.digest) return fail_message("lecture impossible : mods/" + name);
     const auto recorded = record.files.find("mods/" + name);
-    if (kind == Kind::linked_file || recorded == record.files.end() ||
+    if (jar.kind == Kind::linked_file || recorded == record.files.end() ||
         recorded->second.category != install_record::FileCategory::mod) {
       scan.added.push_back(name);
-    } else if (!common::equals_ignoring_case(recorded->second.sha256, *digest)) {
+    } else if (!common::equals_ignoring_case(recorded->second.sha256, *jar.digest)) {
       scan.altered.push_back(name);
     }
-    scan.report.mods.push_back({name, std::move(*digest)});
+    scan.report.mods.push_back({name, std::move(*jar.digest)});
   }
   sort_all(scan);
   return scan;

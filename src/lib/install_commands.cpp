@@ -33,7 +33,7 @@ Result<std::string> install_or_update(const CommandContext& call, const InstallS
   auto outcome =
       run_install(call.app, services, call.args.text("installDir"), call.args.optional_text("version"), false);
   if (!outcome) {
-    services.telemetry->queue_event("install_error", telemetry::classify_error(outcome.error()), std::nullopt);
+    services.telemetry->queue_event("install_error", std::string(telemetry::classify_error(outcome.error())), std::nullopt);
     return fail(std::move(outcome).error());
   }
   services.telemetry->queue_event("install_ok", std::nullopt, outcome->version);
@@ -51,7 +51,7 @@ Result<std::string> repair(const CommandContext& call, const InstallServices& se
   const auto& version = (*record)->modpack_version;
   auto outcome = run_install(call.app, services, (*record)->root, version, true);
   services.telemetry->queue_event(
-      "repair", outcome ? std::nullopt : std::optional(telemetry::classify_error(outcome.error())), version);
+      "repair", outcome ? std::nullopt : std::optional(std::string(telemetry::classify_error(outcome.error()))), version);
   if (!outcome) return fail(std::move(outcome).error());
   return json_result(outcome->repaired);
 }

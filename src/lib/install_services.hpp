@@ -14,7 +14,7 @@ namespace orvane::lib {
 
 struct InstallServices {
   telemetry::TelemetrySink* telemetry = &telemetry::silent_telemetry();
-  const launch::GameProbe* game = &launch::no_running_game();
+  const launch::GameProbe* game = &launch::system_game_probe();
   common::Sleeper* sleeper = &common::system_sleeper();
   const platform::Platform* platform = &platform::current_platform();
   const platform::Volumes* volumes = &platform::system_volumes();

@@ -18,6 +18,7 @@
 #include "lib/account_commands.hpp"
 #include "lib/deep_link.hpp"
 #include "lib/install_commands.hpp"
+#include "lib/launch_commands.hpp"
 #include "lib/legal.hpp"
 #include "lib/mod_commands.hpp"
 #include "lib/move_install.hpp"
@@ -115,6 +116,7 @@ int run(int argc, char** argv) {
   register_move_commands(app.commands, install_services);
   desktop::register_desktop_commands(app.commands);
   app.close_to_tray = [] { return desktop::load_desktop_settings().close_to_tray; };
+  register_launch_commands(app.commands, system_launch_services());
   host->on_command([&app](CommandCall call) { return dispatch_command(app, std::move(call)); });  // 13
   host->on_exit([&app, stop_sign_in](host::ExitPhase) {
     // Tool windows still open stay recorded as open; the background loops end.

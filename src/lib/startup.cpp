@@ -8,6 +8,7 @@
 #include "desktop/tray.hpp"
 #include "desktop/window_geometry.hpp"
 #include "lib/deep_link.hpp"
+#include "lib/launch_commands.hpp"
 
 namespace orvane::lib {
 
@@ -25,8 +26,8 @@ void open_bridge(App& app) {
 
 void setup_app(App& app) {
   // In order: support deep links, tray icon, pack-update notifier, game bridge, saved
-  // geometry of `main`, window-state saver, adoption of a running game. The deep links and
-  // the adoption join with their modules.
+  // geometry of `main`, window-state saver, adoption of a running game. The deep links join
+  // with their module.
   if (auto tray = desktop::create_tray(app); !tray) {
     std::fprintf(stderr, "icône de notification indisponible : %s\n", tray.error().c_str());
   }
@@ -38,6 +39,7 @@ void setup_app(App& app) {
   open_bridge(app);
   desktop::restore_main_window(app);
   desktop::start_window_state_saver(app, *app.background_sleeper);
+  app.tasks.post_blocking([] { adopt_running_game(system_launch_services()); });
 }
 
 void on_second_instance(App& app, std::span<const std::string> args, std::string_view /*cwd*/,

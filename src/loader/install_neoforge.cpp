@@ -12,7 +12,7 @@
 #include "common/url.hpp"
 #include "install_record/install_paths.hpp"
 #include "minecraft/names.hpp"
-#include "platform/process.hpp"
+#include "platform/program_run.hpp"
 
 namespace orvane::loader {
 namespace fs = std::filesystem;

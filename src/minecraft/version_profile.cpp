@@ -35,6 +35,17 @@ Lib read_lib(const Json& value) {
           .rules = object.optional("rules", read_values)};
 }
 
+std::optional<std::uint32_t> lenient_java_major(const Json& profile) {
+  if (!profile.contains("javaVersion")) return std::nullopt;
+  const Json& java = profile.at("javaVersion");
+  if (!java.is_object() || !java.contains("majorVersion")) return std::nullopt;
+  const Json& major = java.at("majorVersion");
+  if (!major.is_number_unsigned()) return std::nullopt;
+  const auto number = major.get<std::uint64_t>();
+  if (number > UINT32_MAX) return std::nullopt;
+  return static_cast<std::uint32_t>(number);
+}
+
 Version read_version(const Json& value) {
   const ObjectReader object(value, "a version profile");
   return {
@@ -48,6 +59,7 @@ Version read_version(const Json& value) {
       .arguments = object.optional("arguments", read_arguments),
       .libraries = object.defaulted(
           "libraries", [](const Json& list) { return common::read_list(list, read_lib); }, std::vector<Lib>{}),
+      .java_major = lenient_java_major(value),
   };
 }
 

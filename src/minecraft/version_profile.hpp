@@ -7,6 +7,7 @@
 // none when absent or null; members with a default take it only when absent (null is then
 // invalid); a member given twice makes the profile invalid; other members are ignored.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -39,6 +40,10 @@ struct Version {
   std::optional<ProfileAssetIndex> asset_index;
   std::optional<Arguments> arguments;
   std::vector<Lib> libraries;  // default: empty
+  // `javaVersion.majorVersion` of the vanilla version file: the Java release the game's
+  // runtime provides. Read leniently (none when absent or not an unsigned integer), since
+  // only the choice of JVM flags depends on it.
+  std::optional<std::uint32_t> java_major;
 };
 
 // The profile's file below `root`. The id becomes one folder name and one file name, so an

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/command_error.hpp"
+#include "telemetry/classify_error.hpp"
 
 namespace orvane::telemetry {
 
@@ -20,10 +21,5 @@ class TelemetrySink {
 
 // The product's sink: sends nothing.
 [[nodiscard]] TelemetrySink& silent_telemetry();
-
-// The telemetry category of an error: "disk" (io), "bad_data" (json), "network", and for a
-// message "hash", "signature", "banned" ("banni"), "mods_modified" ("mods") or "other", by
-// the first case-sensitive substring found in that order.
-[[nodiscard]] std::string classify_error(const common::CommandError& error);
 
 }  // namespace orvane::telemetry

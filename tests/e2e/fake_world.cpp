@@ -3,7 +3,8 @@
 // Live, XSTS, Minecraft services and Mojang account side, the hub (signed manifest of a
 // small pack, versions, session, feed, friends, shop), Mojang's version list, game files and
 // Java runtime, the NeoForge repository and the mod file host. Writes the matching
-// $ORVANE_SETTINGS file, says "ready" and serves until its standard input closes.
+// $ORVANE_SETTINGS file, says "ready" and serves until its standard input closes. The hub
+// grants every attestation the token "e2e-attestation".
 //
 //   fake_world [--slow-sign-in] <settings file to write>
 //
@@ -49,6 +50,9 @@ int main(int argc, char** argv) {
   FakeAccountsOptions options;
   if (slow_sign_in) options.pending_polls = 3;
   const FakeAccounts accounts(world.server, {}, options);
+  world.server.on("POST", "/v1/attest", [](const FakeRequest&) {
+    return FakeResponse{200, R"({"token":"e2e-attestation"})", {{"Content-Type", "application/json"}}};
+  });
 
   const std::string settings = merged_settings(world.settings_json(), accounts.settings_json());
   if (auto written = orvane::common::write_file_atomic(settings_file, settings); !written) {

@@ -46,7 +46,7 @@ class RecordingHost : public lib::Host {
   }
   std::optional<std::string> open_failure;
 
-  // Window calls are recorded as "show <label>" / "hide <label>"; `open_windows` says
+  // Window calls are recorded as "show <label>" and "hide <label>"; `open_windows` says
   // which labels exist.
   void show_window(std::string_view label) override { record("show " + std::string(label)); }
   bool hide_window(std::string_view label) override {

@@ -7,8 +7,21 @@
 // ends on its standard output and one line on its standard error, then writes the loader's
 // profile versions/neoforge-{v}/neoforge-{v}.json below {root} unless FAKE_JAVA_NO_PROFILE is
 // set.
+//
+// As the game:
+// - FAKE_JAVA_DUMP: a file that receives, through a temporary file and a rename, one JSON
+//   object {argv, cwd, env (the ORVANE_* variables only), pid, sid, fds (open descriptors
+//   above 2), blocked (whether any signal is blocked), sigpipe_ignored};
+// - FAKE_JAVA_HOLD: a file whose appearance the game waits for before it goes on;
+// - FAKE_JAVA_CRASH: text written to "crash-reports/crash-fake-client.txt" of the working
+//   folder, after FAKE_JAVA_CRASH_DELAY_MS milliseconds (0 when unset);
+// - FAKE_JAVA_SIGNAL: a signal number the game ends with, in place of the exit code.
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,21 +56,68 @@ std::string json_string(const std::string& text) {
   return out + "\"";
 }
 
-void write_record(const char* record_path, int argc, char** argv) {
-  std::ofstream out(record_path, std::ios::app);
-  std::string line = "{\"argv\":[";
-  for (int i = 0; i < argc; ++i) line += (i ? "," : "") + json_string(argv[i]);
-  line += "],\"cwd\":" + json_string(std::filesystem::current_path().string()) + ",\"env\":{";
+// The start as JSON members: "argv":[...],"cwd":...,"env":{...} with the variables whose
+// names start with `prefix`.
+std::string start_members(int argc, char** argv, const std::string& prefix) {
+  std::string text = "\"argv\":[";
+  for (int i = 0; i < argc; ++i) text += (i ? "," : "") + json_string(argv[i]);
+  text += "],\"cwd\":" + json_string(std::filesystem::current_path().string()) + ",\"env\":{";
   bool first = true;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string pair = *entry;
     const auto equals = pair.find('=');
-    if (equals == std::string::npos) continue;
-    line += (first ? "" : ",") + json_string(pair.substr(0, equals)) + ":" + json_string(pair.substr(equals + 1));
+    if (equals == std::string::npos || pair.rfind(prefix, 0) != 0) continue;
+    text += (first ? "" : ",") + json_string(pair.substr(0, equals)) + ":" + json_string(pair.substr(equals + 1));
     first = false;
   }
-  line += "}}\n";
-  out << line;
+  return text + "}";
+}
+
+void write_record(const char* record_path, int argc, char** argv) {
+  std::ofstream out(record_path, std::ios::app);
+  out << "{" + start_members(argc, argv, "") + "}\n";
+}
+
+std::string open_descriptors() {
+  std::string list;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it("/proc/self/fd", error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name == "0" || name == "1" || name == "2") continue;
+    // The listing's own descriptor is open while it runs; it is not inherited.
+    std::error_code link_error;
+    if (std::filesystem::read_symlink(it->path(), link_error).string().rfind("/proc/", 0) == 0) continue;
+    list += (list.empty() ? "" : ",") + name;
+  }
+  return list;
+}
+
+void write_dump(const std::string& path, int argc, char** argv) {
+  std::string text = "{" + start_members(argc, argv, "ORVANE_");
+  sigset_t blocked;
+  sigprocmask(SIG_BLOCK, nullptr, &blocked);
+  bool any_blocked = false;
+  for (int sig = 1; sig < NSIG; ++sig) any_blocked = any_blocked || sigismember(&blocked, sig) == 1;
+  struct sigaction pipe_action {};
+  sigaction(SIGPIPE, nullptr, &pipe_action);
+  const bool pipe_ignored = pipe_action.sa_handler == SIG_IGN;
+  text += ",\"pid\":" + std::to_string(getpid()) + ",\"sid\":" + std::to_string(getsid(0)) + ",\"fds\":[" +
+          open_descriptors() + "],\"blocked\":" + (any_blocked ? "true" : "false") +
+          ",\"sigpipe_ignored\":" + (pipe_ignored ? "true" : "false") + "}";
+  const std::string temporary = path + ".tmp";
+  std::ofstream(temporary) << text;
+  std::filesystem::rename(temporary, path);
+}
+
+void wait_for(const char* path) {
+  while (!std::filesystem::exists(path)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+void write_crash_report(const char* text) {
+  if (const char* delay = std::getenv("FAKE_JAVA_CRASH_DELAY_MS"))
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
+  std::filesystem::create_directories("crash-reports");
+  std::ofstream("crash-reports/crash-fake-client.txt") << text;
 }
 
 // The {v} of an installer jar's path ".../neoforge-{v}-installer.jar"; empty for any other.
@@ -87,6 +147,13 @@ int main(int argc, char** argv) {
   if (const char* record = std::getenv("FAKE_JAVA_RECORD")) write_record(record, argc, argv);
   if (argc == 5 && std::string(argv[1]) == "-jar" && std::string(argv[3]) == "--installClient") {
     if (const std::string version = installer_version(argv[2]); !version.empty()) play_installer(version, argv[4]);
+  }
+  if (const char* dump = std::getenv("FAKE_JAVA_DUMP")) write_dump(dump, argc, argv);
+  if (const char* hold = std::getenv("FAKE_JAVA_HOLD")) wait_for(hold);
+  if (const char* crash = std::getenv("FAKE_JAVA_CRASH")) write_crash_report(crash);
+  if (const char* sig = std::getenv("FAKE_JAVA_SIGNAL")) {
+    signal(std::atoi(sig), SIG_DFL);
+    raise(std::atoi(sig));
   }
   const char* exit_code = std::getenv("FAKE_JAVA_EXIT");
   return exit_code ? std::atoi(exit_code) : 0;

@@ -1,103 +1,137 @@
+// Process control on Linux: posix_spawn (no shell, no fork of the launcher's threads),
+// waitpid(WNOHANG) for the child, /proc/<pid>/exe for the executables.
+
 #include "platform/process.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
+#include <charconv>
+#include <cstring>
 #include <system_error>
-
-#include "common/files.hpp"
-
-extern char** environ;
 
 namespace orvane::platform {
 namespace {
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
+namespace fs = std::filesystem;
 
-// A pipe whose two ends close with it; both ends close on exec in this process.
-struct Pipe {
-  std::array<int, 2> fds{-1, -1};
-  Pipe() = default;
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
-  ~Pipe() {
-    close_end(0);
-    close_end(1);
+// The spawn's attributes and file actions, released whatever happens.
+struct SpawnSetup {
+  posix_spawnattr_t attributes{};
+  posix_spawn_file_actions_t actions{};
+  int failed_step = 0;
+
+  SpawnSetup() {
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_init(&actions);
   }
-  [[nodiscard]] bool open() { return ::pipe2(fds.data(), O_CLOEXEC) == 0; }
-  void close_end(std::size_t end) {
-    if (fds[end] >= 0) ::close(fds[end]);
-    fds[end] = -1;
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  // The child starts with no blocked signal and every disposition at its default (the
+  // launcher ignores SIGPIPE), in a new session, in the game folder, with only the three
+  // standard descriptors inherited.
+  int prepare(const fs::path& folder) {
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID;
+    if (int error = posix_spawnattr_setflags(&attributes, flags)) return error;
+    if (int error = posix_spawnattr_setsigmask(&attributes, &none)) return error;
+    if (int error = posix_spawnattr_setsigdefault(&attributes, &all)) return error;
+    if (int error = posix_spawn_file_actions_addchdir_np(&actions, folder.c_str())) return error;
+    return posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   }
 };
 
-// Reads both read ends until each reports its end.
-void drain(Pipe& out_pipe, Pipe& err_pipe, ProcessOutcome& outcome) {
-  std::array<pollfd, 2> polled{pollfd{out_pipe.fds[0], POLLIN, 0}, pollfd{err_pipe.fds[0], POLLIN, 0}};
-  std::array<std::string*, 2> sinks{&outcome.out, &outcome.err};
-  std::array<char, 65536> buffer{};
-  int open_ends = 2;
-  while (open_ends > 0) {
-    if (::poll(polled.data(), polled.size(), -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    for (std::size_t i = 0; i < polled.size(); ++i) {
-      if (polled[i].fd < 0 || polled[i].revents == 0) continue;
-      const ssize_t got = ::read(polled[i].fd, buffer.data(), buffer.size());
-      if (got > 0) {
-        sinks[i]->append(buffer.data(), static_cast<std::size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
-        polled[i].fd = -1;
-        --open_ends;
-      }
-    }
-  }
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> list;
+  list.reserve(texts.size() + 1);
+  for (auto& text : texts) list.push_back(text.data());
+  list.push_back(nullptr);
+  return list;
 }
+
+std::optional<fs::path> read_exe_link(const fs::path& link) {
+  std::error_code error;
+  fs::path target = fs::read_symlink(link, error);
+  if (error || target.empty()) return std::nullopt;
+  return target;
+}
+
+class LinuxProcessControl final : public ProcessControl {
+ public:
+  common::Result<ProcessId> spawn(const ProcessStart& start) override {
+    SpawnSetup setup;
+    if (int error = setup.prepare(start.working_folder))
+      return common::fail(common::CommandError::io(std::generic_category().message(error)));
+    std::vector<std::string> argv{start.program.string()};
+    argv.insert(argv.end(), start.arguments.begin(), start.arguments.end());
+    std::vector<std::string> envp = start.environment;
+    auto argv_pointers = pointers(argv);
+    auto envp_pointers = pointers(envp);
+    pid_t child = 0;
+    const int error = posix_spawn(&child, start.program.c_str(), &setup.actions, &setup.attributes,
+                                  argv_pointers.data(), envp_pointers.data());
+    if (error != 0) {
+      return common::fail(
+          common::CommandError::io(std::generic_category().message(error) + ": " + start.program.string()));
+    }
+    return static_cast<ProcessId>(child);
+  }
+
+  ChildPoll poll_child(ProcessId child) override {
+    int status = 0;
+    pid_t answered = 0;
+    do {
+      answered = waitpid(static_cast<pid_t>(child), &status, WNOHANG);
+    } while (answered < 0 && errno == EINTR);
+    if (answered == 0) return {ChildPoll::State::running, 0};
+    if (answered < 0) return {ChildPoll::State::unknown, 0};
+    if (WIFEXITED(status)) return {ChildPoll::State::ended, WEXITSTATUS(status)};
+    if (WIFSIGNALED(status)) return {ChildPoll::State::ended, 128 + WTERMSIG(status)};
+    return {ChildPoll::State::unknown, 0};
+  }
+
+  std::optional<fs::path> executable_of(ProcessId id) const override {
+    return read_exe_link(fs::path("/proc") / std::to_string(id) / "exe");
+  }
+
+  std::vector<ProcessEntry> processes() const override {
+    std::vector<ProcessEntry> found;
+    std::error_code error;
+    for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
+      const std::string name = it->path().filename().string();
+      ProcessId id = 0;
+      const auto [rest, parsed] = std::from_chars(name.data(), name.data() + name.size(), id);
+      if (parsed != std::errc() || rest != name.data() + name.size()) continue;
+      if (auto exe = read_exe_link(it->path() / "exe")) found.push_back({id, std::move(*exe)});
+    }
+    return found;
+  }
+};
 
 }  // namespace
 
-common::Result<ProcessOutcome> run_to_end(const std::filesystem::path& program,
-                                          const std::vector<std::string>& arguments,
-                                          const std::filesystem::path& working_folder) {
-  Pipe out_pipe;
-  Pipe err_pipe;
-  if (!out_pipe.open() || !err_pipe.open()) return common::fail(common::io_error(last_error(), program));
+std::optional<std::string> executable_folder_key(const fs::path& executable) {
+  if (!executable.has_parent_path() || executable == executable.root_path()) return std::nullopt;
+  const fs::path folder = executable.parent_path();
+  std::error_code error;
+  const fs::path resolved = fs::weakly_canonical(folder, error);
+  return (error ? folder : resolved).lexically_normal().string();
+}
 
-  posix_spawn_file_actions_t actions;
-  if (const int error = ::posix_spawn_file_actions_init(&actions); error != 0)
-    return common::fail(common::io_error({error, std::generic_category()}, program));
-  ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  ::posix_spawn_file_actions_adddup2(&actions, out_pipe.fds[1], STDOUT_FILENO);
-  ::posix_spawn_file_actions_adddup2(&actions, err_pipe.fds[1], STDERR_FILENO);
-  ::posix_spawn_file_actions_addchdir_np(&actions, working_folder.c_str());
-
-  std::vector<char*> argv;
-  argv.reserve(arguments.size() + 1);
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-
-  pid_t child = -1;
-  const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-  ::posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return common::fail(common::io_error({spawned, std::generic_category()}, program));
-
-  out_pipe.close_end(1);
-  err_pipe.close_end(1);
-  ProcessOutcome outcome;
-  drain(out_pipe, err_pipe, outcome);
-
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return common::fail(common::io_error(last_error(), program));
-  }
-  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return outcome;
+ProcessControl& system_process_control() {
+  static LinuxProcessControl control;
+  return control;
 }
 
 }  // namespace orvane::platform

@@ -1,0 +1,20 @@
+#include "lib/game_watcher.hpp"
+
+#include "desktop/tool_windows.hpp"
+
+namespace orvane::lib {
+
+void game_watcher(const GameWatch& watch) {
+  do {
+    watch.sleeper.sleep_for(watch.interval, {});
+  } while (watch.game.is_game_running());
+  // The tool windows close but stay recorded as open; `main` comes back.
+  App& app = watch.app;
+  desktop::end_game_session_windows(app);
+  app.host.run_on_main([&app] { desktop::show_main_window(app); });
+  const auto exit_code = watch.game.take_exit_status();
+  if (const auto crash = launch::detect_game_crash(exit_code, watch.launches))
+    app.host.emit_event(game_crashed_event, launch::game_crash_json(*crash));
+}
+
+}  // namespace orvane::lib

@@ -1,0 +1,184 @@
+#include "lib/launch_commands.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+#include "common/utf8.hpp"
+#include "desktop/desktop_settings.hpp"
+#include "desktop/tool_windows.hpp"
+#include "install_record/record_store.hpp"
+#include "launch/attestation.hpp"
+#include "launch/game_environment.hpp"
+#include "launch/mods_gate.hpp"
+#include "launch/pinned_config.hpp"
+#include "lib/app.hpp"
+#include "lib/data_folder.hpp"
+#include "lib/game_watcher.hpp"
+#include "platform/system_info.hpp"
+#include "telemetry/classify_error.hpp"
+
+namespace orvane::lib {
+namespace {
+
+namespace fs = std::filesystem;
+using common::Result;
+
+constexpr const char* already_running = "le jeu est déjà lancé";
+
+struct Installation {
+  install_record::InstallRecord record;
+  install_record::LaunchInfo launch;
+  fs::path java;
+};
+
+Result<std::optional<install_record::InstallRecord>> load_record() {
+  auto path = install_json_path();
+  if (!path) return common::fail(std::move(path).error());
+  return install_record::load_install_record(*path);
+}
+
+Result<Installation> load_installation() {
+  auto record = load_record();
+  if (!record) return common::fail(std::move(record).error());
+  if (!*record) return common::fail_message("aucune installation");
+  if (!(*record)->launch) return common::fail_message("installation incomplète, relancez l'installation");
+  auto launch = *(*record)->launch;
+  fs::path java = (*record)->root / launch.java;
+  return Installation{std::move(**record), std::move(launch), std::move(java)};
+}
+
+// Steps 9 to 12 of a launch: under the slot, the second check, the pins and the start.
+Result<platform::ProcessId> start_under_slot(const LaunchServices& services, const launch::LaunchCommand& command,
+                                             std::vector<std::string> environment) {
+  auto slot = services.game.hold_slot();
+  if (slot.child_alive() || slot.tracked_alive()) return common::fail_message(already_running);
+  launch::patch_fml_toml(command.working_folder);
+  launch::patch_client_toml(command.working_folder, launch::built_in_client_addresses());
+  auto child =
+      services.processes.spawn({command.program, command.arguments, command.working_folder, std::move(environment)});
+  if (!child) return common::fail(std::move(child).error());
+  slot.store_child(*child);
+  return *child;
+}
+
+// Reopens the tool windows recorded as open, hides `main` and starts the watcher; when the
+// watcher cannot start, `main` comes back at once (nothing else would ever show it again).
+void begin_game_session(App& app, const LaunchServices& services) {
+  app.host.run_on_main([&app] {
+    desktop::reopen_saved_windows(app);
+    if (app.host.has_window("main")) (void)app.host.hide_window("main");
+  });
+  const GameWatch watch{app, services.game, services.launches, services.sleeper};
+  if (services.start_thread([watch] { game_watcher(watch); })) return;
+  std::fprintf(stderr, "surveillance du jeu impossible : la fenêtre du launcher reste affichée\n");
+  app.host.run_on_main([&app] { desktop::show_main_window(app); });
+}
+
+void blocked(const LaunchServices& services, std::string_view detail, const std::optional<std::string>& pack) {
+  services.queue_telemetry_event("launch_blocked", std::string(detail), pack);
+}
+
+std::optional<std::string> gc_override() {
+  const char* value = std::getenv("ORVANE_GC");
+  if (value == nullptr || !common::is_valid_utf8(value)) return std::nullopt;
+  return std::string(value);
+}
+
+bool start_detached(std::function<void()> body) {
+  try {
+    std::thread(std::move(body)).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+Result<std::string> launch_game(App& app, const LaunchServices& services, std::uint64_t ram_mb) {
+  const auto session = app.session.get();
+  if (!session) return common::fail_message("connexion Microsoft requise");
+  auto installation = load_installation();
+  if (!installation) return common::fail(std::move(installation).error());
+  const auto& record = installation->record;
+  const auto& pack = record.modpack_version;
+
+  if (services.game.is_game_running() || services.game.track_game_process(installation->java))
+    return common::fail_message(already_running);
+
+  auto scan = services.scan_mods(record);
+  if (!scan) return common::fail(std::move(scan).error());
+  if (auto message = launch::mods_modified_message(*scan)) {
+    blocked(services, "mods_modified", pack);
+    return common::fail_message(std::move(*message));
+  }
+
+  auto attestation = launch::request_attestation(
+      *session, scan->report_json, {.sleeper = services.sleeper, .attempt_limit = services.join_attempt_limit});
+  if (!attestation) {
+    if (attestation.error().blocks_launch)
+      blocked(services, telemetry::classify_error(attestation.error().error), pack);
+    return common::fail(std::move(attestation).error().error);
+  }
+
+  const launch::LaunchTarget target{record.root, installation->launch.version_id, installation->java, ram_mb, *session};
+  auto command = launch::build_launch_command(target, services.command_line_inputs());
+  if (!command) return common::fail(std::move(command).error());
+  auto environment = launch::game_environment(services.environment(), {attestation->token, pack, app.bridge_endpoint});
+
+  auto child = start_under_slot(services, *command, std::move(environment));
+  if (!child) return common::fail(std::move(child).error());
+
+  services.launches.record(command->working_folder, launch::to_launch_time(services.wall_clock.now()));
+  begin_game_session(app, services);
+  services.start_session_sampler({*child, ram_mb, command->working_folder, pack});
+  services.queue_telemetry_event(
+      "launch", attestation->warning ? std::optional<std::string>("no_attestation") : std::nullopt, pack);
+  return attestation->warning ? json_result(*attestation->warning) : json_null();
+}
+
+void adopt_running_game(const LaunchServices& services) {
+  auto installation = load_installation();
+  if (!installation) return;
+  (void)services.game.track_game_process(installation->java);
+}
+
+LaunchServices system_launch_services() {
+  return LaunchServices{
+      .game = launch::running_game(),
+      .launches = launch::last_launch(),
+      .processes = platform::system_process_control(),
+      .sleeper = common::system_sleeper(),
+      .wall_clock = common::system_wall_clock(),
+      .join_attempt_limit = std::chrono::milliseconds(8000),
+      .scan_mods = launch::scan_mods_folder,
+      .command_line_inputs =
+          [] {
+            const auto desktop = desktop::load_desktop_settings();
+            std::optional<std::pair<std::int32_t, std::int32_t>> monitor;
+            if (desktop.monitor) monitor.emplace((*desktop.monitor)[0], (*desktop.monitor)[1]);
+            return launch::CommandLineInputs{.platform = platform::current_platform(),
+                                             .gc_override = gc_override(),
+                                             .processors = platform::system_info().processors().size(),
+                                             .display = {monitor, desktop.opening_simple}};
+          },
+      .environment = launch::launcher_environment,
+      .queue_telemetry_event = [](std::string_view, std::optional<std::string>, std::optional<std::string>) {},
+      .start_session_sampler = [](const SessionSampling&) {},
+      .start_thread = start_detached,
+  };
+}
+
+void register_launch_commands(CommandRegistry& registry, LaunchServices services) {
+  auto shared = std::make_shared<LaunchServices>(std::move(services));
+  registry.add("launch_game",
+               [shared](const CommandContext& call) { return launch_game(call.app, *shared, call.args.u64("ramMb")); });
+  registry.add("game_launched", [shared](const CommandContext&) -> Result<std::string> {
+    return json_result(shared->game.is_game_running());
+  });
+}
+
+}  // namespace orvane::lib

@@ -1,0 +1,73 @@
+#pragma once
+// The game launch: `launch_game` (checks, attestation, command line, start under the
+// running-game slot, windows, watcher), `game_launched`, and the adoption at start-up of a
+// game already running from the installation's runtime. What the launch reaches outside
+// itself (process control, the mods scan, waits, telemetry, the session sampler, threads) is
+// given here, so that tests run it against fakes.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/clock.hpp"
+#include "common/command_error.hpp"
+#include "common/sleeper.hpp"
+#include "install_record/install_record.hpp"
+#include "launch/crash_detection.hpp"
+#include "launch/java_command.hpp"
+#include "launch/mods_gate.hpp"
+#include "launch/running_game.hpp"
+#include "lib/command_registry.hpp"
+
+namespace orvane::lib {
+
+struct App;
+
+struct SessionSampling {
+  platform::ProcessId process = 0;
+  std::uint64_t ram_mb = 0;
+  std::filesystem::path game_folder;
+  std::optional<std::string> pack_version;
+};
+
+struct LaunchServices {
+  launch::RunningGame& game;
+  launch::LastLaunch& launches;
+  platform::ProcessControl& processes;
+  common::Sleeper& sleeper;
+  const common::WallClock& wall_clock;
+  // The limit of one Mojang join attempt.
+  std::chrono::milliseconds join_attempt_limit{8000};
+  // The mods-folder scan against the record.
+  std::function<common::Result<launch::ModsScan>(const install_record::InstallRecord&)> scan_mods;
+  // What the command line reads besides the profiles, taken afresh at each launch.
+  std::function<launch::CommandLineInputs()> command_line_inputs;
+  // The launcher's own environment, "NAME=value" entries.
+  std::function<std::vector<std::string>()> environment;
+  // Records a telemetry event (name, detail, pack version) when the player consented.
+  std::function<void(std::string_view, std::optional<std::string>, std::optional<std::string>)> queue_telemetry_event;
+  std::function<void(const SessionSampling&)> start_session_sampler;
+  // Runs the watcher's body on a thread of its own; false when the thread cannot start.
+  std::function<bool(std::function<void()>)> start_thread;
+};
+
+// The process's own: real processes, waits and clocks, the installation's mods scan, the system's
+// processor count, ORVANE_GC and the desktop settings; telemetry and sampling do nothing yet.
+[[nodiscard]] LaunchServices system_launch_services();
+
+// The body of `launch_game`: resolves with null or the launch warning as a JSON string.
+[[nodiscard]] common::Result<std::string> launch_game(App& app, const LaunchServices& services, std::uint64_t ram_mb);
+
+// Tracks a game of the installation's runtime that is already running; silent on every
+// failure (no data folder, no record, no launch information, nothing found).
+void adopt_running_game(const LaunchServices& services);
+
+// Registers launch_game and game_launched.
+void register_launch_commands(CommandRegistry& registry, LaunchServices services);
+
+}  // namespace orvane::lib
