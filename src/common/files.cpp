@@ -13,8 +13,6 @@ namespace orvane::common {
 namespace fs = std::filesystem;
 namespace {
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
-
 // How many taken names a save steps over before it gives up with "File exists".
 constexpr int max_name_attempts = 100;
 
@@ -79,7 +77,7 @@ std::error_code write_all(int fd, std::string_view bytes) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      return last_error();
+      return last_system_error();
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -96,6 +94,8 @@ void sync_folder(const fs::path& folder) {
 
 }  // namespace
 
+std::error_code last_system_error() noexcept { return {errno, std::generic_category()}; }
+
 CommandError io_error(const std::error_code& error, const fs::path& path) {
   return CommandError::io(error.message() + ": " + path.string());
 }
@@ -104,14 +104,14 @@ bool is_missing(const std::error_code& error) noexcept { return error == std::er
 
 Result<std::string> read_file(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(io_error(last_error(), path));
+  if (fd < 0) return fail(io_error(last_system_error(), path));
   std::string content;
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
-      const auto error = last_error();
+      const auto error = last_system_error();
       ::close(fd);
       return fail(io_error(error, path));
     }
@@ -132,12 +132,12 @@ Status write_file_atomic(const fs::path& target, std::string_view bytes, const A
   remove_stale_temporaries(target);
   fs::path temporary;
   const int fd = create_temporary(target, static_cast<mode_t>(options.mode), temporary);
-  if (fd < 0) return fail(io_error(last_error(), temporary));
+  if (fd < 0) return fail(io_error(last_system_error(), temporary));
 
   std::error_code error = write_all(fd, bytes);
-  if (!error && ::fsync(fd) != 0) error = last_error();
-  if (::close(fd) != 0 && !error) error = last_error();
-  if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = last_error();
+  if (!error && ::fsync(fd) != 0) error = last_system_error();
+  if (::close(fd) != 0 && !error) error = last_system_error();
+  if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = last_system_error();
   if (error) {
     ::unlink(temporary.c_str());
     return fail(io_error(error, target));
@@ -148,18 +148,18 @@ Status write_file_atomic(const fs::path& target, std::string_view bytes, const A
 
 Status append_to_file(const fs::path& target, std::string_view bytes) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(io_error(last_error(), target));
+  if (fd < 0) return fail(io_error(last_system_error(), target));
   std::error_code error;
   ssize_t written = 0;
   do {
     written = ::write(fd, bytes.data(), bytes.size());
   } while (written < 0 && errno == EINTR);
   if (written < 0) {
-    error = last_error();
+    error = last_system_error();
   } else if (static_cast<std::size_t>(written) != bytes.size()) {
     error = std::make_error_code(std::errc::no_space_on_device);
   }
-  if (::close(fd) != 0 && !error) error = last_error();
+  if (::close(fd) != 0 && !error) error = last_system_error();
   if (error) return fail(io_error(error, target));
   return {};
 }

@@ -13,6 +13,9 @@
 
 namespace orvane::common {
 
+// The error of the last failed system call (errno), for `io_error`.
+[[nodiscard]] std::error_code last_system_error() noexcept;
+
 // The io error for a failed operation on `path`: "{reason}: {path}".
 [[nodiscard]] CommandError io_error(const std::error_code& error, const std::filesystem::path& path);
 

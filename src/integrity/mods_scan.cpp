@@ -25,8 +25,6 @@ using common::fail_message;
 
 namespace {
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
-
 struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
@@ -103,14 +101,14 @@ common::Result<ModsScan> scan_mods_integrity(const install_record::InstallRecord
   std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
   if (!dir) {
     if (errno == ENOENT) return fail_message("dossier mods introuvable, relancez l'installation");
-    return fail(common::io_error(last_error(), folder));
+    return fail(common::io_error(common::last_system_error(), folder));
   }
   std::vector<Jar> jars;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir.get());
     if (entry == nullptr) {
-      if (errno != 0) return fail(common::io_error(last_error(), folder));
+      if (errno != 0) return fail(common::io_error(common::last_system_error(), folder));
       break;
     }
     std::string raw = entry->d_name;

@@ -29,8 +29,6 @@ constexpr std::uint64_t space_margin = 524'288'000;
 constexpr std::uint64_t gib = 1ULL << 30;
 constexpr auto progress_interval = std::chrono::milliseconds(100);
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
-
 struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
@@ -41,7 +39,7 @@ Status copy_file(const fs::path& from, const fs::path& to, const struct stat& in
   if (error) return fail(common::io_error(error, to));
   struct stat copied {};
   if (::chmod(to.c_str(), info.st_mode & 07777) != 0 || ::stat(to.c_str(), &copied) != 0)
-    return fail(common::io_error(last_error(), to));
+    return fail(common::io_error(common::last_system_error(), to));
   if (copied.st_size != info.st_size) return fail(common::CommandError::io("copie incomplète : " + to.string()));
   return {};
 }
@@ -141,23 +139,23 @@ Status copy_tree(const fs::path& from, const fs::path& to, std::uint64_t& done, 
   fs::create_directories(to, error);
   if (error) return fail(common::io_error(error, to));
   std::unique_ptr<DIR, DirCloser> dir(::opendir(from.c_str()));
-  if (!dir) return fail(common::io_error(last_error(), from));
+  if (!dir) return fail(common::io_error(common::last_system_error(), from));
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir.get());
     if (entry == nullptr) {
-      if (errno != 0) return fail(common::io_error(last_error(), from));
+      if (errno != 0) return fail(common::io_error(common::last_system_error(), from));
       return {};
     }
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     struct stat info {};
-    if (::lstat((from / name).c_str(), &info) != 0) return fail(common::io_error(last_error(), from / name));
+    if (::lstat((from / name).c_str(), &info) != 0) return fail(common::io_error(common::last_system_error(), from / name));
     Status copied;
     if (S_ISDIR(info.st_mode)) {
       copied = copy_tree(from / name, to / name, done, progress);
       if (copied && ::chmod((to / name).c_str(), info.st_mode & 07777) != 0)
-        copied = fail(common::io_error(last_error(), to / name));
+        copied = fail(common::io_error(common::last_system_error(), to / name));
     } else if (S_ISLNK(info.st_mode)) {
       copied = copy_link(from / name, to / name);
     } else if (S_ISREG(info.st_mode)) {
@@ -178,7 +176,7 @@ Status execute_move(const fs::path& current, const MovePlan& plan, const CopyPro
   std::error_code error;
   fs::create_directories(plan.target.parent_path(), error);
   if (error) return fail(common::io_error(error, plan.target.parent_path()));
-  if (::rmdir(plan.target.c_str()) != 0 && errno != ENOENT) return fail(common::io_error(last_error(), plan.target));
+  if (::rmdir(plan.target.c_str()) != 0 && errno != ENOENT) return fail(common::io_error(common::last_system_error(), plan.target));
 
   if (plan.same_disk) {
     if (::rename(current.c_str(), plan.target.c_str()) == 0) return {};
@@ -186,7 +184,7 @@ Status execute_move(const fs::path& current, const MovePlan& plan, const CopyPro
       return fail_message(
           "un fichier de l'installation est utilisé : fermez le jeu (et le gestionnaire de fichiers ouvert dessus) "
           "puis réessayez");
-    return fail(common::io_error(last_error(), current));
+    return fail(common::io_error(common::last_system_error(), current));
   }
   std::uint64_t done = 0;
   if (auto copied = copy_tree(current, plan.target, done, progress); !copied) {

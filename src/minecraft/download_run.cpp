@@ -24,8 +24,6 @@ using common::Status;
 
 namespace {
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
-
 std::string unreachable(const std::string& error, const std::string& url) {
   return "téléchargement impossible (" + error + ") : " + url;
 }
@@ -145,9 +143,9 @@ Status Run::fetch_into(const DownloadJob& job, const fs::path& part) const {
 Status Run::finish_file(const DownloadJob& job, int fd) const {
   const fs::path part = part_path(job.dest);
   std::error_code error;
-  if (job.executable && context_.platform->sets_exec_bit && ::fchmod(fd, 0755) != 0) error = last_error();
-  if (::close(fd) != 0 && !error) error = last_error();
-  if (!error && ::rename(part.c_str(), job.dest.c_str()) != 0) error = last_error();
+  if (job.executable && context_.platform->sets_exec_bit && ::fchmod(fd, 0755) != 0) error = common::last_system_error();
+  if (::close(fd) != 0 && !error) error = common::last_system_error();
+  if (!error && ::rename(part.c_str(), job.dest.c_str()) != 0) error = common::last_system_error();
   if (error) return common::fail(common::io_error(error, job.dest));
   return {};
 }

@@ -17,8 +17,6 @@ using common::Status;
 
 namespace {
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
-
 // Whether the path names something, links followed.
 bool present(const fs::path& path) {
   std::error_code error;
@@ -26,12 +24,12 @@ bool present(const fs::path& path) {
 }
 
 Status remove_file(const fs::path& path) {
-  if (::unlink(path.c_str()) != 0) return common::fail(common::io_error(last_error(), path));
+  if (::unlink(path.c_str()) != 0) return common::fail(common::io_error(common::last_system_error(), path));
   return {};
 }
 
 Status rename_file(const fs::path& from, const fs::path& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return common::fail(common::io_error(last_error(), from));
+  if (::rename(from.c_str(), to.c_str()) != 0) return common::fail(common::io_error(common::last_system_error(), from));
   return {};
 }
 

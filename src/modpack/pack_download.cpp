@@ -22,8 +22,6 @@ using common::fail;
 
 namespace {
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
-
 // The ".part" file of one request: opened when the answer's body starts, fed to SHA-256 as
 // it is written.
 class PartFile {
@@ -40,10 +38,10 @@ class PartFile {
   bool open(bool resume) {
     if (resume) {
       fd_ = ::open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-      if (fd_ < 0 || !hash_existing()) return fail_with(last_error());
+      if (fd_ < 0 || !hash_existing()) return fail_with(common::last_system_error());
     } else {
       fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-      if (fd_ < 0) return fail_with(last_error());
+      if (fd_ < 0) return fail_with(common::last_system_error());
     }
     return true;
   }
@@ -55,7 +53,7 @@ class PartFile {
       const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
       if (written < 0 && errno == EINTR) continue;
       if (written <= 0)
-        return fail_with(written < 0 ? last_error() : std::make_error_code(std::errc::no_space_on_device));
+        return fail_with(written < 0 ? common::last_system_error() : std::make_error_code(std::errc::no_space_on_device));
       bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
     return true;
@@ -64,7 +62,7 @@ class PartFile {
   // Closes the file and gives its digest, or the io error of any write or of the close.
   [[nodiscard]] common::Result<std::string> finish() {
     const int fd = std::exchange(fd_, -1);
-    if (fd >= 0 && ::close(fd) != 0 && !error_) error_ = last_error();
+    if (fd >= 0 && ::close(fd) != 0 && !error_) error_ = common::last_system_error();
     if (error_) return fail(common::io_error(error_, path_));
     return hasher_.hex();
   }
@@ -165,7 +163,7 @@ class Download {
   // verified ".part" goes too, so that nothing of it stays behind.
   AttemptResult put_in_place(const std::string& digest) {
     if (::rename(part_.c_str(), job_.dest.c_str()) != 0) {
-      auto failure = attempt_failed(common::io_error(last_error(), job_.dest), true);
+      auto failure = attempt_failed(common::io_error(common::last_system_error(), job_.dest), true);
       ::unlink(part_.c_str());
       return failure;
     }

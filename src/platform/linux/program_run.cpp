@@ -17,8 +17,6 @@ extern char** environ;
 namespace orvane::platform {
 namespace {
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
-
 // A pipe whose two ends close with it; both ends close on exec in this process.
 struct Pipe {
   std::array<int, 2> fds{-1, -1};
@@ -67,7 +65,7 @@ common::Result<ProcessOutcome> run_to_end(const std::filesystem::path& program,
                                           const std::filesystem::path& working_folder) {
   Pipe out_pipe;
   Pipe err_pipe;
-  if (!out_pipe.open() || !err_pipe.open()) return common::fail(common::io_error(last_error(), program));
+  if (!out_pipe.open() || !err_pipe.open()) return common::fail(common::io_error(common::last_system_error(), program));
 
   posix_spawn_file_actions_t actions;
   if (const int error = ::posix_spawn_file_actions_init(&actions); error != 0)
@@ -94,7 +92,7 @@ common::Result<ProcessOutcome> run_to_end(const std::filesystem::path& program,
 
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return common::fail(common::io_error(last_error(), program));
+    if (errno != EINTR) return common::fail(common::io_error(common::last_system_error(), program));
   }
   outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return outcome;
