@@ -1,47 +1,20 @@
-// Launching the game through the real window: after the legal acceptance and a sign-in
-// against the fake world, `launch_game` from the page starts the test game (fake_java in the
-// installation's runtime folder), `main` is hidden while it runs, and the game's crash brings
-// `main` back with a "game-crashed" event in the page.
+// Launching the game through the real window: after the legal acceptance, a sign-in and an
+// installation from the fake world, `launch_game` from the page starts the test game (the
+// fake world's runtime Java is fake_java, which also played the loader installer), `main` is
+// hidden while it runs, and the game's crash brings `main` back with a "game-crashed" event
+// in the page.
 //
-//   node --test tests/e2e/launch.e2e.mjs   with ORVANE_LAUNCHER, ORVANE_FAKE_WORLD and ORVANE_FAKE_JAVA set
+//   node --test tests/e2e/launch.e2e.mjs   with ORVANE_LAUNCHER and ORVANE_FAKE_WORLD set
 import assert from 'node:assert/strict';
-import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createHash } from 'node:crypto';
+import { existsSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { invokeIn, isolatedEnv, removeSandbox, startFakeWorld } from './sandbox.mjs';
 import { Driver, until } from './webdriver.mjs';
 
 const launcher = process.env.ORVANE_LAUNCHER;
-const fakeJava = process.env.ORVANE_FAKE_JAVA;
-assert.ok(launcher && fakeJava, 'ORVANE_LAUNCHER and ORVANE_FAKE_JAVA name the test build');
-
-// An installed game as the installation leaves it: the two profiles, one mod recorded with
-// its digest, the test game as the runtime's Java executable, and the install record.
-function writeInstallation(root, dataFolder) {
-  const put = (relative, text) => {
-    mkdirSync(path.dirname(path.join(root, relative)), { recursive: true });
-    writeFileSync(path.join(root, relative), text);
-  };
-  put('versions/1.21.1/1.21.1.json', JSON.stringify({
-    mainClass: 'net.minecraft.client.main.Main',
-    assetIndex: { id: '17' },
-    arguments: { jvm: ['-cp', '${classpath}'], game: ['--username', '${auth_player_name}'] },
-  }));
-  put('versions/neoforge-21.1.77/neoforge-21.1.77.json', JSON.stringify({ inheritsFrom: '1.21.1' }));
-  put('mods/pack-mod.jar', 'a mod of the pack');
-  mkdirSync(path.join(root, 'runtime/bin'), { recursive: true });
-  copyFileSync(fakeJava, path.join(root, 'runtime/bin/java'));
-  chmodSync(path.join(root, 'runtime/bin/java'), 0o755);
-  mkdirSync(dataFolder, { recursive: true });
-  writeFileSync(path.join(dataFolder, 'install.json'), JSON.stringify({
-    root,
-    modpack_version: '1.0.0',
-    files: { 'mods/pack-mod.jar': { sha256: createHash('sha256').update('a mod of the pack').digest('hex'), category: 'mod' } },
-    owned_dirs: [],
-    launch: { version_id: 'neoforge-21.1.77', java: 'runtime/bin/java' },
-  }));
-}
+assert.ok(launcher, 'ORVANE_LAUNCHER names the launcher of the test build');
 
 describe('launching the game through the page', () => {
   let driver;
@@ -53,13 +26,13 @@ describe('launching the game through the page', () => {
 
   before(async () => {
     sandbox = isolatedEnv();
-    root = path.join(sandbox.root, 'Orvane Valtrek');
+    root = path.join(sandbox.root, 'games', 'Orvane Valtrek');
     hold = path.join(sandbox.root, 'game-may-end');
     dump = path.join(sandbox.root, 'game.json');
-    writeInstallation(root, path.join(sandbox.env.XDG_CONFIG_HOME, 'VozudaDezuzud'));
     const settingsFile = path.join(sandbox.root, 'settings.json');
     world = await startFakeWorld(settingsFile, sandbox.env);
-    // The game inherits the launcher's environment: these drive the test game.
+    // The game inherits the launcher's environment: these drive the test game (and leave
+    // fake_java alone when it plays the loader installer).
     const gameEnv = {
       FAKE_JAVA_DUMP: dump,
       FAKE_JAVA_HOLD: hold,
@@ -89,6 +62,9 @@ describe('launching the game through the page', () => {
     const begun = await invokeIn(driver, 'login_begin', {});
     assert.equal(begun.ok, true, begun.error);
     assert.equal((await invokeIn(driver, 'login_finish', { code: begun.value })).ok, true);
+    const installed = await invokeIn(driver, 'install_or_update', { installDir: root, version: null });
+    assert.deepEqual(installed, { ok: true, value: '1.0.0' });
+    assert.equal(existsSync(dump), false, 'the installer run is not the game');
     await driver.executeAsync(`
       const done = arguments[arguments.length - 1];
       window.__crashes = [];
@@ -98,7 +74,13 @@ describe('launching the game through the page', () => {
     assert.deepEqual(await invokeIn(driver, 'launch_game', { ramMb: 4096 }), { ok: true, value: null });
     const game = await until('the game to start', () => (existsSync(dump) ? JSON.parse(readFileSync(dump, 'utf8')) : null));
     assert.equal(game.cwd, root);
-    assert.equal(game.argv[0], path.join(root, 'runtime/bin/java'));
+    assert.equal(game.argv[0], path.join(root, 'runtime/java-runtime-delta/bin/java'));
+    // The class path is made of what the installation left: the vanilla profile's libraries
+    // for this system and the client jar of the version the loader's profile inherits.
+    const classpath = game.argv[game.argv.indexOf('-cp') + 1].split(':');
+    assert.equal(classpath.at(-1), path.join(root, 'versions/1.21.1/1.21.1.jar'));
+    assert.ok(classpath.length > 1);
+    for (const entry of classpath) assert.ok(statSync(entry).isFile(), entry);
     assert.deepEqual(game.argv.slice(-3), ['net.minecraft.client.main.Main', '--username', 'Alex_Orvane']);
     assert.equal(game.env.ORVANE_ATTESTATION, 'e2e-attestation');
     assert.equal(game.env.ORVANE_PACK_VERSION, '1.0.0');

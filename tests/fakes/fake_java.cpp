@@ -1,14 +1,16 @@
 // Stands in for the runtime's Java executable in tests. It writes how it was started
 // (arguments, working folder, environment) as JSON lines to the file named by
-// FAKE_JAVA_RECORD, then exits with the code in FAKE_JAVA_EXIT (0 when unset).
+// FAKE_JAVA_RECORD, then plays the loader installer or the game.
 //
 // Started as "-jar {folder}/neoforge-{v}-installer.jar --installClient {root}" it plays the
 // loader installer: prints FAKE_JAVA_INSTALLER_LINES lines (default 3) "ligne {i}" with CR LF
-// ends on its standard output and one line on its standard error, then writes the loader's
+// ends on its standard output and one line on its standard error, writes the loader's
 // profile versions/neoforge-{v}/neoforge-{v}.json below {root} unless FAKE_JAVA_NO_PROFILE is
-// set.
+// set, and exits with the code in FAKE_JAVA_INSTALLER_EXIT (0 when unset). None of the game's
+// variables below applies to the installer, so one environment can drive an installation and
+// then the game it installed.
 //
-// As the game:
+// Otherwise it plays the game, and exits with the code in FAKE_JAVA_EXIT (0 when unset):
 // - FAKE_JAVA_DUMP: a file that receives, through a temporary file and a rename, one JSON
 //   object {argv, cwd, env (the ORVANE_* variables only), pid, sid, fds (open descriptors
 //   above 2), blocked (whether any signal is blocked), sigpipe_ignored};
@@ -146,7 +148,11 @@ void play_installer(const std::string& version, const std::filesystem::path& roo
 int main(int argc, char** argv) {
   if (const char* record = std::getenv("FAKE_JAVA_RECORD")) write_record(record, argc, argv);
   if (argc == 5 && std::string(argv[1]) == "-jar" && std::string(argv[3]) == "--installClient") {
-    if (const std::string version = installer_version(argv[2]); !version.empty()) play_installer(version, argv[4]);
+    if (const std::string version = installer_version(argv[2]); !version.empty()) {
+      play_installer(version, argv[4]);
+      const char* exit_code = std::getenv("FAKE_JAVA_INSTALLER_EXIT");
+      return exit_code ? std::atoi(exit_code) : 0;
+    }
   }
   if (const char* dump = std::getenv("FAKE_JAVA_DUMP")) write_dump(dump, argc, argv);
   if (const char* hold = std::getenv("FAKE_JAVA_HOLD")) wait_for(hold);

@@ -223,7 +223,7 @@ TEST_F(InstallCommands, AFailedInstallerReportsTheTailOfItsOutput) {
   accept();
   publish("1.0.0", {});
   ::setenv("FAKE_JAVA_INSTALLER_LINES", "20", 1);
-  ::setenv("FAKE_JAVA_EXIT", "1", 1);
+  ::setenv("FAKE_JAVA_INSTALLER_EXIT", "1", 1);
   ::setenv("FAKE_JAVA_NO_PROFILE", "1", 1);
   auto outcome = install(games / "game");
   EXPECT_EQ(outcome.payload,
@@ -231,7 +231,7 @@ TEST_F(InstallCommands, AFailedInstallerReportsTheTailOfItsOutput) {
             "ligne 20");
   EXPECT_FALSE(record().launch);
 
-  ::setenv("FAKE_JAVA_EXIT", "0", 1);
+  ::setenv("FAKE_JAVA_INSTALLER_EXIT", "0", 1);
   ::setenv("FAKE_JAVA_INSTALLER_LINES", "0", 1);
   outcome = install(games / "game");
   EXPECT_EQ(outcome.payload, "installation de NeoForge échouée :\n");

@@ -59,7 +59,8 @@ class InstallFixture : public ::testing::Test {
   InstallFixture() {
     ::setenv("XDG_CONFIG_HOME", data.path().c_str(), 1);
     ::setenv("FAKE_JAVA_RECORD", (data / "java-calls.jsonl").c_str(), 1);
-    for (const char* name : {"FAKE_JAVA_EXIT", "FAKE_JAVA_INSTALLER_LINES", "FAKE_JAVA_NO_PROFILE"}) ::unsetenv(name);
+    for (const char* name : {"FAKE_JAVA_INSTALLER_EXIT", "FAKE_JAVA_INSTALLER_LINES", "FAKE_JAVA_NO_PROFILE"})
+      ::unsetenv(name);
     world.use_in_settings();
     services.telemetry = &telemetry;
     services.game = &game;
