@@ -4,13 +4,10 @@
 //
 //   node --test tests/e2e/accounts.e2e.mjs   with ORVANE_LAUNCHER and ORVANE_FAKE_WORLD set
 import assert from 'node:assert/strict';
-import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invokeIn, isolatedEnv, startFakeWorld, stopLauncher } from './sandbox.mjs';
-import { Driver, until } from './webdriver.mjs';
+import { invokeIn, isolatedEnv, openOnFakeWorld, stopLauncher } from './sandbox.mjs';
 
-const launcher = process.env.ORVANE_LAUNCHER;
-assert.ok(launcher, 'ORVANE_LAUNCHER names the launcher of the test build');
+assert.ok(process.env.ORVANE_LAUNCHER, 'ORVANE_LAUNCHER names the launcher of the test build');
 
 describe('sign-in through the page', () => {
   let driver;
@@ -19,11 +16,7 @@ describe('sign-in through the page', () => {
 
   before(async () => {
     sandbox = isolatedEnv();
-    const settingsFile = path.join(sandbox.root, 'settings.json');
-    world = await startFakeWorld(settingsFile, sandbox.env);
-    driver = await Driver.start({ ...sandbox.env, ORVANE_SETTINGS: settingsFile });
-    await driver.newSession(launcher, ['--automation']);
-    await until('the page', () => driver.execute(`return document.readyState === 'complete' && !!window.__orvane;`));
+    ({ world, driver } = await openOnFakeWorld(sandbox));
   });
 
   after(async () => {

@@ -7,11 +7,10 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invokeIn, isolatedEnv, startFakeWorld, stopLauncher } from './sandbox.mjs';
-import { Driver, until } from './webdriver.mjs';
+import { invokeIn, isolatedEnv, openOnFakeWorld, stopLauncher } from './sandbox.mjs';
+import { until } from './webdriver.mjs';
 
-const launcher = process.env.ORVANE_LAUNCHER;
-assert.ok(launcher, 'ORVANE_LAUNCHER names the launcher of the test build');
+assert.ok(process.env.ORVANE_LAUNCHER, 'ORVANE_LAUNCHER names the launcher of the test build');
 
 describe('installation through the page', () => {
   let driver;
@@ -20,11 +19,7 @@ describe('installation through the page', () => {
 
   before(async () => {
     sandbox = isolatedEnv();
-    const settingsFile = path.join(sandbox.root, 'settings.json');
-    world = await startFakeWorld(settingsFile, sandbox.env);
-    driver = await Driver.start({ ...sandbox.env, ORVANE_SETTINGS: settingsFile });
-    await driver.newSession(launcher, ['--automation']);
-    await until('the page', () => driver.execute(`return document.readyState === 'complete' && !!window.__orvane;`));
+    ({ world, driver } = await openOnFakeWorld(sandbox));
   });
 
   after(async () => {

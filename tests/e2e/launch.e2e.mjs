@@ -10,11 +10,10 @@ import { createHash } from 'node:crypto';
 import { existsSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invokeIn, isolatedEnv, removeSandbox, startFakeWorld } from './sandbox.mjs';
-import { Driver, until } from './webdriver.mjs';
+import { invokeIn, isolatedEnv, openOnFakeWorld, stopLauncher } from './sandbox.mjs';
+import { until } from './webdriver.mjs';
 
-const launcher = process.env.ORVANE_LAUNCHER;
-assert.ok(launcher, 'ORVANE_LAUNCHER names the launcher of the test build');
+assert.ok(process.env.ORVANE_LAUNCHER, 'ORVANE_LAUNCHER names the launcher of the test build');
 
 describe('launching the game through the page', () => {
   let driver;
@@ -29,8 +28,6 @@ describe('launching the game through the page', () => {
     root = path.join(sandbox.root, 'games', 'Orvane Valtrek');
     hold = path.join(sandbox.root, 'game-may-end');
     dump = path.join(sandbox.root, 'game.json');
-    const settingsFile = path.join(sandbox.root, 'settings.json');
-    world = await startFakeWorld(settingsFile, sandbox.env);
     // The game inherits the launcher's environment: these drive the test game (and leave
     // fake_java alone when it plays the loader installer).
     const gameEnv = {
@@ -41,16 +38,13 @@ describe('launching the game through the page', () => {
       FAKE_JAVA_EXIT: '1',
       ORVANE_ATTESTATION: 'stale',
     };
-    driver = await Driver.start({ ...sandbox.env, ...gameEnv, ORVANE_SETTINGS: settingsFile });
-    await driver.newSession(launcher, ['--automation']);
-    await until('the page', () => driver.execute(`return document.readyState === 'complete' && !!window.__orvane;`));
+    ({ world, driver } = await openOnFakeWorld(sandbox, gameEnv));
   });
 
   after(async () => {
     if (hold) writeFileSync(hold, '');
-    await driver?.stop();
+    await stopLauncher(driver, sandbox);
     world?.stdin.end();
-    if (sandbox) removeSandbox(sandbox.root);
   });
 
   it('hides the launcher while the game runs and brings it back with the crash', async () => {

@@ -5,7 +5,7 @@ import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, wr
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
-import { until } from './webdriver.mjs';
+import { Driver, until } from './webdriver.mjs';
 
 // A fresh home and XDG folders, so that a test never meets another launcher's data or
 // single-instance lock. The default browser of that session only writes down each address
@@ -79,4 +79,20 @@ export function startFakeWorld(settingsFile, env) {
       if (line === 'ready') resolve(world);
     });
   });
+}
+
+// Starts the fake world and, pointed at it, the test build's launcher under WebKitWebDriver
+// with `sandbox.env` and `extraEnv`; resolves with both once the page can call the core.
+export async function openOnFakeWorld(sandbox, extraEnv = {}) {
+  const settingsFile = path.join(sandbox.root, 'settings.json');
+  const world = await startFakeWorld(settingsFile, sandbox.env);
+  try {
+    const driver = await Driver.start({ ...sandbox.env, ...extraEnv, ORVANE_SETTINGS: settingsFile });
+    await driver.newSession(process.env.ORVANE_LAUNCHER, ['--automation']);
+    await until('the page', () => driver.execute(`return document.readyState === 'complete' && !!window.__orvane;`));
+    return { world, driver };
+  } catch (error) {
+    world.stdin.end();
+    throw error;
+  }
 }
