@@ -170,6 +170,11 @@ describe("a new player's first start", () => {
     await signIn();
     await until('the Play button', () => hasButton(driver, 'Play'), 30000);
     assert.equal(await driver.execute(`return document.querySelector('.rail .me').getAttribute('aria-label');`), 'Alex_Orvane');
+    // The skin arrives as a data address, which the page's policy lets the canvas draw.
+    const face = await until("the player's face in the rail", () => driver.execute(`
+      const canvas = document.querySelector('.rail .me canvas:not([hidden])');
+      return canvas && [...canvas.getContext('2d').getImageData(2, 4, 1, 1).data];`));
+    assert.deepEqual(face, [60, 90, 200, 255]);
     assert.equal(await shownError(driver), null);
   });
 
