@@ -29,6 +29,14 @@ test.describe('home page', () => {
     await expect(page.locator('#ram')).toHaveAttribute('max', '10240');
   });
 
+  for (const [language, memory] of [['en-US', 'Memory for the game: 8.0 GB'], ['fr-FR', 'Mémoire pour le jeu : 8,0 Go']] as const) {
+    test(`writes the memory in the number format of ${language}`, async ({ page }) => {
+      await openLauncher(page, returningAnswers, [language]);
+      await page.getByRole('button', { name: 'Options' }).click();
+      await expect(page.locator('label[for=ram]')).toHaveText(memory);
+    });
+  }
+
   test('installs with a bar that never goes back, then offers the next step', async ({ page }) => {
     await openLauncher(page, { ...returningAnswers, install_or_update: { pending: true } });
     await page.getByRole('button', { name: 'Install', exact: true }).click();
