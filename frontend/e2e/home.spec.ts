@@ -82,6 +82,10 @@ test.describe('sign-in', () => {
     await expect(screen.locator('.login-code')).toHaveText('WXYZ-7788');
     await expect(screen).toContainText('www.microsoft.com/link');
     await expect(screen.locator('.login-wait')).toContainText(/expires in 1[45]:\d\d/);
+    // Behind it, the blurred form of the picture as drawn ahead: no live filter on the window.
+    const scene = page.locator('.scene.blur img.on');
+    await expect(scene).toHaveAttribute('src', '/bg/1-blur.jpg');
+    await expect.poll(() => scene.evaluate((img: HTMLImageElement) => [img.naturalWidth, getComputedStyle(img).filter])).toEqual([640, 'none']);
     await page.keyboard.press('Escape');
     await expect(page.getByRole('button', { name: 'Sign in with Microsoft' })).toBeVisible();
     await host.settle(page, 'login_finish', { error: 'connexion annulée' });
