@@ -104,7 +104,9 @@ describe("a new player's first start", () => {
     for (let step = 1; step <= 4; step++) {
       await until(`step ${step}`, () => driver.execute(
         `return document.querySelector('.legal-actions').textContent.includes(arguments[0]);`, [`Step ${step} / 4`]));
-      // Each document is read to its end before its box can be ticked.
+      // Each document is read to its end before its box can be ticked; Next leaves the
+      // keyboard on the new text.
+      if (step > 1) assert.equal((await focused(driver)).role, 'tabpanel');
       await tabTo(driver, 'the document text', (el) => el.role === 'tabpanel');
       await driver.press(key.end);
       await until('the unlocked box', () => driver.execute(`return !document.querySelector('.legal-check input').disabled;`));

@@ -14,6 +14,7 @@ export async function freePort() {
   });
 }
 
+// WebDriver's codes of the keys the tests press.
 export const key = { tab: '\uE004', enter: '\uE007', escape: '\uE00C', space: '\uE00D', end: '\uE010' };
 
 export async function until(what, probe, timeoutMs = 20000, everyMs = 100) {
@@ -83,8 +84,8 @@ export class Driver {
     return this.command('POST', `/element/${Object.values(element)[0]}/click`, {});
   }
 
-  // Presses and releases each key in turn on the focused element, as the keyboard does;
-  // `keys` names them as WebDriver does ('\uE004' for Tab...).
+  // Presses and releases each key in turn on the focused element, as the keyboard does
+  // (`key.tab`, ... or a character).
   press(...keys) {
     const actions = keys.flatMap((key) => [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }]);
     return this.command('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
