@@ -6,16 +6,19 @@
 //   - CPU of the launcher and its web processes while that screen stays up, once start-up
 //     has settled (target under 3 % of one core, background scene running);
 //   - the page script's size before compression (target under 250 KB).
-// Each start uses a fresh data folder; the figures are the median of the runs.
+// Each start uses a fresh data folder holding only the acceptance of the legal documents,
+// against the fake world (ORVANE_FAKE_WORLD), so the boot ends on the home page; the
+// figures are the median of the runs.
 //
-//   node bench/page_startup.mjs <launcher> <runs> <idle seconds> <page dist folder>
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+//   node bench/page_startup.mjs <launcher> <runs> <idle seconds> <page dist folder> <legal.json>
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { startFakeWorld } from '../tests/e2e/sandbox.mjs';
 import { Driver, until } from '../tests/e2e/webdriver.mjs';
 
-const [launcher, runsText = '5', idleText = '30', dist] = process.argv.slice(2);
-if (!launcher || !dist) throw new Error('usage: page_startup.mjs <launcher> <runs> <idle seconds> <dist>');
+const [launcher, runsText = '5', idleText = '30', dist, legalRecord] = process.argv.slice(2);
+if (!launcher || !dist || !legalRecord) throw new Error('usage: page_startup.mjs <launcher> <runs> <idle seconds> <dist> <legal.json>');
 const runs = Number(runsText);
 const idleSeconds = Number(idleText);
 // The idle measure starts once the start-up work (script compilation, fingerprints, fonts)
@@ -31,6 +34,10 @@ function freshEnv() {
     mkdirSync(env[name], { recursive: true, mode: 0o700 });
   }
   mkdirSync(env.HOME, { recursive: true });
+  const dataFolder = path.join(env.XDG_CONFIG_HOME, 'VozudaDezuzud');
+  mkdirSync(dataFolder);
+  copyFileSync(legalRecord, path.join(dataFolder, 'legal.json'));
+  env.ORVANE_SETTINGS = settingsFile;
   return { root, env };
 }
 
@@ -110,8 +117,15 @@ async function oneRun() {
   }
 }
 
+const worldFolder = mkdtempSync(path.join(tmpdir(), 'orvane-bench-world-'));
+const settingsFile = path.join(worldFolder, 'settings.json');
+const world = await startFakeWorld(settingsFile, process.env);
 const results = [];
-for (let i = 0; i < runs; i++) results.push(await oneRun());
+try {
+  for (let i = 0; i < runs; i++) results.push(await oneRun());
+} finally {
+  world.stdin.end();
+}
 
 const script = readdirSync(path.join(dist, 'assets')).find((name) => /^main-.*\.js$/.test(name));
 const scriptBytes = script ? statSync(path.join(dist, 'assets', script)).size : NaN;

@@ -2,23 +2,10 @@ import { test as base, expect, type Page } from '@playwright/test';
 import { readCommandTable } from '../testing/commandTable';
 import { freshAnswers, player } from '../testing/answers';
 import { installFakeHost, type Answer, type FakeHostControl } from '../testing/fakeHost';
-import { computeDocumentHashes } from '../src/legal/documentHash';
-import { legalVersion } from '../src/legal/documents';
+import { acceptedRecord, hashes } from '../testing/legalRecord';
 
-export { expect, freshAnswers, player };
+export { expect, freshAnswers, hashes, player };
 export const commands = readCommandTable();
-export const hashes = await computeDocumentHashes();
-
-export function acceptedRecord(language: 'fr' | 'en') {
-  const own = hashes[language] ?? {};
-  return {
-    version: legalVersion,
-    accepted_at: 1_790_000_000,
-    install_id: '0123456789abcdef0123456789abcdef',
-    language,
-    documents: Object.entries(own).map(([id, sha256]) => ({ id, sha256, accepted_at: 1_790_000_000 })),
-  };
-}
 
 // A player past the gates: documents accepted, the question answered.
 export const returningAnswers: Record<string, Answer | Answer[]> = {

@@ -65,6 +65,29 @@ test.describe('legal dialog', () => {
     expect(langs).toEqual(['en', 'fr']);
   });
 
+  test('moving between documents with the keyboard puts the focus on the new text, never on Decline', async ({ page }) => {
+    await openLauncher(page, freshAnswers);
+    const dialog = page.getByRole('dialog');
+    const panel = dialog.getByRole('tabpanel');
+    for (let step = 1; step <= 2; step++) {
+      await panel.evaluate((el) => { el.scrollTop = el.scrollHeight; });
+      await dialog.getByRole('checkbox').check();
+      await dialog.getByRole('button', { name: 'Next' }).press('Enter');
+      await expect(dialog.getByText(`Step ${String(step + 1)} / 4`)).toBeVisible();
+      await expect(panel).toBeFocused();
+    }
+    // Back, pressed again and once more: the second press on the first document must not
+    // land on Decline, which sits where Back was.
+    for (const step of [2, 1]) {
+      await dialog.getByRole('button', { name: 'Back' }).press('Enter');
+      await expect(dialog.getByText(`Step ${String(step)} / 4`)).toBeVisible();
+      await expect(panel).toBeFocused();
+    }
+    await page.keyboard.press('Enter');
+    await expect(dialog.getByRole('button', { name: 'Decline and quit' })).toBeVisible();
+    expect((await host.calls(page)).filter((call) => call.name === 'plugin:process|exit')).toEqual([]);
+  });
+
   test('a refused acceptance shows the core text and keeps the dialog', async ({ page }) => {
     await openLauncher(page, { ...freshAnswers, legal_accept: { error: 'empreinte de document invalide' } });
     const dialog = page.getByRole('dialog');

@@ -29,6 +29,14 @@ test.describe('home page', () => {
     await expect(page.locator('#ram')).toHaveAttribute('max', '10240');
   });
 
+  for (const [language, memory] of [['en-US', 'Memory for the game: 8.0 GB'], ['fr-FR', 'Mémoire pour le jeu : 8,0 Go']] as const) {
+    test(`writes the memory in the number format of ${language}`, async ({ page }) => {
+      await openLauncher(page, returningAnswers, [language]);
+      await page.getByRole('button', { name: 'Options' }).click();
+      await expect(page.locator('label[for=ram]')).toHaveText(memory);
+    });
+  }
+
   test('installs with a bar that never goes back, then offers the next step', async ({ page }) => {
     await openLauncher(page, { ...returningAnswers, install_or_update: { pending: true } });
     await page.getByRole('button', { name: 'Install', exact: true }).click();
@@ -74,6 +82,10 @@ test.describe('sign-in', () => {
     await expect(screen.locator('.login-code')).toHaveText('WXYZ-7788');
     await expect(screen).toContainText('www.microsoft.com/link');
     await expect(screen.locator('.login-wait')).toContainText(/expires in 1[45]:\d\d/);
+    // Behind it, the blurred form of the picture as drawn ahead: no live filter on the window.
+    const scene = page.locator('.scene.blur img.on');
+    await expect(scene).toHaveAttribute('src', '/bg/1-blur.jpg');
+    await expect.poll(() => scene.evaluate((img: HTMLImageElement) => [img.naturalWidth, getComputedStyle(img).filter])).toEqual([640, 'none']);
     await page.keyboard.press('Escape');
     await expect(page.getByRole('button', { name: 'Sign in with Microsoft' })).toBeVisible();
     await host.settle(page, 'login_finish', { error: 'connexion annulée' });

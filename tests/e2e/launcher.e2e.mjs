@@ -5,8 +5,7 @@
 //   node --test tests/e2e/launcher.e2e.mjs   with ORVANE_LAUNCHER=<test build binary>
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, readFileSync, readdirSync, readlinkSync } from 'node:fs';
-import path from 'node:path';
+import { readFileSync, readdirSync, readlinkSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
 import { invokeIn, isolatedEnv, removeSandbox, stopLauncher } from './sandbox.mjs';
 import { Driver, until } from './webdriver.mjs';
@@ -305,51 +304,6 @@ describe('launcher window', () => {
     await driver.command('POST', '/window', { handle: main });
     assert.equal(await driver.execute('return window.__links.length;'), 1);
     assert.equal(await driver.execute('return !!document.querySelector(".titlebar");'), true);
-  });
-});
-
-describe("a new player's first start", () => {
-  let driver;
-  let sandbox;
-
-  before(async () => {
-    sandbox = isolatedEnv();
-    // The host hands the locale's language to the page, which starts in it.
-    delete sandbox.env.LC_ALL;
-    delete sandbox.env.LC_MESSAGES;
-    delete sandbox.env.LANGUAGE;
-    sandbox.env.LANG = 'fr_FR.UTF-8';
-    driver = await Driver.start(sandbox.env);
-    await driver.newSession(launcher, ['--automation']);
-    await until('the end of the boot screen', () =>
-      driver.execute(`return !!window.__orvane && !document.querySelector('.boot') && !!document.querySelector('main.win');`),
-    );
-  });
-
-  after(() => stopLauncher(driver, sandbox));
-
-  it('runs the page as a secure context with local storage on its own scheme', async () => {
-    const page = await driver.execute(`
-      localStorage.setItem('orvane-probe', '1');
-      const stored = localStorage.getItem('orvane-probe');
-      localStorage.removeItem('orvane-probe');
-      return { secure: window.isSecureContext, digest: typeof crypto.subtle?.digest, stored };`);
-    assert.deepEqual(page, { secure: true, digest: 'function', stored: '1' });
-  });
-
-  it('starts in the language of the locale', async () => {
-    const lang = await driver.execute(`return { browser: navigator.languages[0], page: document.documentElement.lang };`);
-    assert.deepEqual(lang, { browser: 'fr-FR', page: 'fr' });
-  });
-
-  it('opens on the legal documents, under the title bar', async () => {
-    const gate = await until('the legal dialog', () => driver.execute(`return document.querySelector('.legal') && {
-      bar: !!document.querySelector('header.titlebar'),
-      title: document.querySelector('#legal-title')?.textContent ?? null,
-      main: !!document.querySelector('nav.rail') };`));
-    assert.equal(gate.bar, true);
-    assert.ok(gate.title, 'the dialog has its title');
-    assert.equal(gate.main, false);
   });
 });
 

@@ -57,22 +57,28 @@ export function invokeIn(driver, name, args) {
 }
 
 // Ending the session closes the launcher's windows; with the last one gone the launcher
-// exits and gives its single-instance socket up. Then the sandbox goes.
-export async function stopLauncher(driver, sandbox) {
+// exits and gives its single-instance socket up.
+export async function closeLauncher(driver, sandbox) {
   await driver?.stop();
   if (!sandbox) return;
   const socket = path.join(sandbox.env.XDG_RUNTIME_DIR, 'orvane-valtrek', 'instance.sock');
   await until('the launcher to exit', () => !existsSync(socket), 10000);
-  removeSandbox(sandbox.root);
+}
+
+// Closes the launcher, then the sandbox goes.
+export async function stopLauncher(driver, sandbox) {
+  await closeLauncher(driver, sandbox);
+  if (sandbox) removeSandbox(sandbox.root);
 }
 
 // Starts the fake world (tests/e2e/fake_world.cpp, named by ORVANE_FAKE_WORLD), which writes
 // the launcher's settings to `settingsFile`; resolves with the process once it serves. It
-// ends when its standard input is closed (`world.stdin.end()`).
-export function startFakeWorld(settingsFile, env) {
+// ends when its standard input is closed (`world.stdin.end()`). `flags` go before the file
+// (`--slow-sign-in`).
+export function startFakeWorld(settingsFile, env, flags = []) {
   const program = process.env.ORVANE_FAKE_WORLD;
   if (!program) throw new Error('ORVANE_FAKE_WORLD names the fake_world of the test build');
-  const world = spawn(program, [settingsFile], { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  const world = spawn(program, [...flags, settingsFile], { env, stdio: ['pipe', 'pipe', 'inherit'] });
   return new Promise((resolve, reject) => {
     world.on('exit', (code) => reject(new Error(`fake_world ended with ${code}`)));
     createInterface({ input: world.stdout }).on('line', (line) => {

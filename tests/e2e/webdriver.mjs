@@ -14,6 +14,9 @@ export async function freePort() {
   });
 }
 
+// WebDriver's codes of the keys the tests press.
+export const key = { tab: '\uE004', enter: '\uE007', escape: '\uE00C', space: '\uE00D', end: '\uE010' };
+
 export async function until(what, probe, timeoutMs = 20000, everyMs = 100) {
   const end = Date.now() + timeoutMs;
   let last;
@@ -79,6 +82,18 @@ export class Driver {
   // A real click on `element` (as the player's pointer would make it).
   click(element) {
     return this.command('POST', `/element/${Object.values(element)[0]}/click`, {});
+  }
+
+  // Presses and releases each key in turn on the focused element, as the keyboard does
+  // (`key.tab`, ... or a character).
+  press(...keys) {
+    const actions = keys.flatMap((key) => [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }]);
+    return this.command('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  }
+
+  // The page as the window shows it, as PNG bytes.
+  async screenshot() {
+    return Buffer.from(await this.command('GET', '/screenshot'), 'base64');
   }
 
   // Ends the session (the driver then ends the launcher) and the driver itself.

@@ -22,7 +22,7 @@ interface Props {
 }
 
 function OptionsPanel({ state, store }: Omit<Props, 'actions'>) {
-  const { t } = useI18n();
+  const { bcp47, t } = useI18n();
   const browse = () => {
     pickFolder(state.installDir === '' ? undefined : state.installDir).then(
       (folder) => {
@@ -43,7 +43,7 @@ function OptionsPanel({ state, store }: Omit<Props, 'actions'>) {
         </button>
       </div>
       <label for="ram">
-        {t('opt.ram')} {gib(state.ramMb).toFixed(1)} {t('opt.unitGb')}
+        {t('opt.ram')} {gib(state.ramMb).toLocaleString(bcp47, { minimumFractionDigits: 1, maximumFractionDigits: 1 })} {t('opt.unitGb')}
       </label>
       <input id="ram" type="range" min={2048} max={maxRam(state)} step={512} value={state.ramMb}
         onInput={(event) => { store.set({ ramMb: Number(event.currentTarget.value) }); }} />

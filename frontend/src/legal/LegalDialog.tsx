@@ -60,6 +60,13 @@ export function LegalDialog(props: Props) {
   const ticked = (i: number) => (tickedAt[i] ?? 0) > 0;
   const isUnlocked = unlocked[current] === true;
 
+  // Next and Back put the keyboard on the new text: the button pressed may turn disabled,
+  // or (Back on the second document) into Decline, which a second Enter would press.
+  const step = (index: number) => {
+    setCurrent(index);
+    panel.current?.focus();
+  };
+
   const tick = (on: boolean) => {
     setTickedAt((old) => old.map((value, i) => (i === current ? (on ? Date.now() : 0) : value)));
   };
@@ -109,7 +116,7 @@ export function LegalDialog(props: Props) {
                   {t('legal.refuse')}
                 </button>
               ) : (
-                <button type="button" disabled={props.busy} onClick={() => { setCurrent(current - 1); }}>
+                <button type="button" disabled={props.busy} onClick={() => { step(current - 1); }}>
                   {t('legal.back')}
                 </button>
               )}
@@ -121,7 +128,7 @@ export function LegalDialog(props: Props) {
                   {t('legal.acceptContinue')}
                 </button>
               ) : (
-                <button type="button" class="primary" disabled={!ticked(current)} onClick={() => { setCurrent(current + 1); }}>
+                <button type="button" class="primary" disabled={!ticked(current)} onClick={() => { step(current + 1); }}>
                   {t('legal.next')}
                 </button>
               )}
