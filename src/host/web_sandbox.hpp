@@ -24,4 +24,10 @@ inline constexpr const char* webkit_bwrap_path = "/usr/bin/bwrap";
 // otherwise says why on standard error and leaves the web processes unsandboxed.
 void enable_web_sandbox(WebKitWebContext* context);
 
+// WebKit may still start the web processes outside bubblewrap after the sandbox was turned
+// on (it does so by itself in some containers). Once a web process runs, call this: the first
+// call looks at the launcher's web processes and, when one is not under bubblewrap, says on
+// standard error that the pages run without the sandbox. Later calls do nothing.
+void confirm_web_sandbox();
+
 }  // namespace orvane::host

@@ -11,6 +11,7 @@
 #include "host/gtk_host.hpp"
 #include "host/main_thread.hpp"
 #include "host/resize_edges.hpp"
+#include "host/web_sandbox.hpp"
 
 namespace orvane::host {
 namespace {
@@ -119,6 +120,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  // A committed document has its web process running.
+  if (event == WEBKIT_LOAD_COMMITTED) confirm_web_sandbox();
   // A new document starts without listeners.
   if (event != WEBKIT_LOAD_STARTED) return;
   if (WebWindow* window = bound_window(data)) window->listened_events.clear();

@@ -30,16 +30,27 @@ function processes() {
   return found;
 }
 
-// The icon sizes ("16x16", ...) of each visible window of the running launcher, as the
-// window manager reads them from _NET_WM_ICON.
+// Whether every web process of the launcher runs under bubblewrap (the launcher's own child
+// is then bwrap, whose arguments end with the web process program).
+function webProcessesOf(program) {
+  const all = processes();
+  const launchers = new Set(all.filter((p) => p.exe === program).map((p) => p.pid));
+  const web = all.filter((p) => launchers.has(p.ppid) && p.args.some((a) => a.endsWith('/WebKitWebProcess')));
+  assert.ok(web.length > 0, 'the launcher has a web process');
+  return { sandboxed: web.every((p) => p.exe.endsWith('/bwrap')) };
+}
+
+const pagesUnsandboxed = /^bac à sable des pages impossible \(.+\) : les pages tournent sans lui$/m;
+
+// The icon sizes ("16x16", ...) of each visible window of the launcher, as the window manager
+// reads them from _NET_WM_ICON. The windows are found by the class the launcher gives them
+// (its program name): a window manager may not set _NET_WM_PID.
 function windowIconSizes() {
   const sizes = [];
-  for (const { pid } of processes().filter((p) => p.exe === launcher)) {
-    const found = spawnSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)], { encoding: 'utf8' });
-    for (const id of found.stdout.split('\n').filter(Boolean)) {
-      const icon = execFileSync('xprop', ['-id', id, '_NET_WM_ICON'], { encoding: 'utf8' });
-      sizes.push([...icon.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => `${m[1]}x${m[2]}`));
-    }
+  const found = spawnSync('xdotool', ['search', '--onlyvisible', '--classname', '^orvane-launcher$'], { encoding: 'utf8' });
+  for (const id of found.stdout.split('\n').filter(Boolean)) {
+    const icon = execFileSync('xprop', ['-id', id, '_NET_WM_ICON'], { encoding: 'utf8' });
+    sizes.push([...icon.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => `${m[1]}x${m[2]}`));
   }
   return sizes;
 }
@@ -108,12 +119,10 @@ describe('launcher window', () => {
     }
   });
 
-  it('runs the page in a web process inside the bubblewrap sandbox', () => {
-    const all = processes();
-    const launchers = new Set(all.filter((p) => p.exe === launcher).map((p) => p.pid));
-    const webProcesses = all.filter((p) => launchers.has(p.ppid) && p.args.some((a) => a.endsWith('/WebKitWebProcess')));
-    assert.ok(webProcesses.length > 0, 'the launcher has a web process');
-    for (const web of webProcesses) assert.match(web.exe, /\/bwrap$/, `web process ${web.pid} started without bubblewrap`);
+  it('runs the page inside the bubblewrap sandbox, or says that it does not', async () => {
+    const { sandboxed } = webProcessesOf(launcher);
+    if (sandboxed) assert.doesNotMatch(driver.stderrText(), pagesUnsandboxed);
+    else await until('the launcher to say that the pages run without the sandbox', () => pagesUnsandboxed.test(driver.stderrText()));
   });
 
   it('opens web links in the browser only for a click in the page itself', async () => {
@@ -325,5 +334,26 @@ describe('start-up failures', () => {
     removeSandbox(root);
     assert.equal(run.status, 101);
     assert.match(run.stderr, /le contexte généré de l'application a échoué pendant sa création/);
+  });
+});
+
+describe('web processes that WebKit starts outside the sandbox', () => {
+  let driver;
+  let sandbox;
+
+  before(async () => {
+    sandbox = isolatedEnv();
+    // WebKit's own switch: it then starts the web processes directly, whatever the launcher
+    // asked, as it does by itself in some containers.
+    driver = await Driver.start({ ...sandbox.env, WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: '1' });
+    await driver.newSession(launcher, ['--automation']);
+    await until('the page', () => driver.execute(`return document.readyState === 'complete' && !!window.__orvane;`));
+  });
+
+  after(() => stopLauncher(driver, sandbox));
+
+  it('are reported on standard error', async () => {
+    assert.equal(webProcessesOf(launcher).sandboxed, false);
+    await until('the launcher to say that the pages run without the sandbox', () => pagesUnsandboxed.test(driver.stderrText()));
   });
 });

@@ -35,8 +35,14 @@ export async function until(what, probe, timeoutMs = 20000, everyMs = 100) {
 export class Driver {
   static async start(env) {
     const port = await freePort();
-    const child = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', 'inherit', 'inherit'] });
+    const child = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', 'inherit', 'pipe'] });
     const driver = new Driver(child, `http://127.0.0.1:${port}`);
+    // The launcher's standard error reaches us through the driver's: kept for the tests that
+    // check what the launcher said, and passed on.
+    child.stderr.on('data', (chunk) => {
+      driver.stderrChunks.push(chunk);
+      process.stderr.write(chunk);
+    });
     await until('WebKitWebDriver', async () => (await driver.request('GET', '/status')).ready, 10000);
     return driver;
   }
@@ -45,6 +51,12 @@ export class Driver {
     this.child = child;
     this.base = base;
     this.session = null;
+    this.stderrChunks = [];
+  }
+
+  // What the driver and the launcher it started have written to standard error so far.
+  stderrText() {
+    return Buffer.concat(this.stderrChunks).toString('utf8');
   }
 
   async request(method, path, body) {

@@ -44,9 +44,26 @@ class ErrorSlot {
   GError* error_ = nullptr;
 };
 
+// Whether a session bus can be reached, asked once. Without one libsecret would print its
+// own warnings at every call around ours, so no call is made at all.
+bool session_bus_reachable() {
+  static const bool reachable = [] {
+    ErrorSlot error;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out());
+    if (bus == nullptr) return false;
+    g_object_unref(bus);
+    return true;
+  }();
+  return reachable;
+}
+
 class SecretServiceStore final : public CredentialStore {
  public:
   std::optional<std::string> read(std::string_view service, std::string_view account) override {
+    if (!session_bus_reachable()) {
+      warn_unavailable();
+      return std::nullopt;
+    }
     const std::string service_name(service), account_name(account);
     ErrorSlot error;
     gchar* secret = secret_password_lookup_sync(credential_schema(), nullptr, error.out(), "service",
@@ -62,6 +79,10 @@ class SecretServiceStore final : public CredentialStore {
   }
 
   bool write(std::string_view service, std::string_view account, std::string_view secret) override {
+    if (!session_bus_reachable()) {
+      warn_unavailable();
+      return false;
+    }
     const std::string service_name(service), account_name(account), secret_text(secret);
     const std::string label = service_name + " (" + account_name + ")";
     ErrorSlot error;
@@ -73,6 +94,10 @@ class SecretServiceStore final : public CredentialStore {
   }
 
   bool remove(std::string_view service, std::string_view account) override {
+    if (!session_bus_reachable()) {
+      warn_unavailable();
+      return false;
+    }
     const std::string service_name(service), account_name(account);
     ErrorSlot error;
     const gboolean removed = secret_password_clear_sync(credential_schema(), nullptr, error.out(), "service",
