@@ -44,6 +44,25 @@ test.describe('legal dialog', () => {
     expect((await host.calls(page)).find((call) => call.name === 'set_telemetry')?.args).toEqual({ enabled: false, reset: false });
   });
 
+  test('the box keeps its height and its buttons their place from one document to the next', async ({ page }) => {
+    // A window tall enough for some documents to fit whole.
+    await page.setViewportSize({ width: 1200, height: 900 });
+    await openLauncher(page, freshAnswers);
+    const dialog = page.getByRole('dialog');
+    const places = [];
+    for (let step = 1; step <= 4; step++) {
+      await expect(dialog.getByText(`Step ${String(step)} / 4`)).toBeVisible();
+      const box = await dialog.locator('.legal-box').boundingBox();
+      const decline = await dialog.locator('.legal-actions').boundingBox();
+      places.push([box?.y, box?.height, decline?.y]);
+      if (step === 4) break;
+      await dialog.getByRole('tabpanel').evaluate((el) => { el.scrollTop = el.scrollHeight; });
+      await dialog.getByRole('checkbox').check();
+      await dialog.getByRole('button', { name: 'Next' }).click();
+    }
+    expect(places).toEqual(Array(4).fill(places[0]));
+  });
+
   test('refusing ends the process with code 0', async ({ page }) => {
     await openLauncher(page, freshAnswers);
     await page.getByRole('button', { name: 'Decline and quit' }).click();

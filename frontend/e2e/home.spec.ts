@@ -29,6 +29,19 @@ test.describe('home page', () => {
     await expect(page.locator('#ram')).toHaveAttribute('max', '10240');
   });
 
+  test('keeps the options panel and its slider in place when the memory warning appears', async ({ page }) => {
+    await openLauncher(page, returningAnswers);
+    await page.getByRole('button', { name: 'Options' }).click();
+    const panel = page.locator('#install-options');
+    const slider = page.locator('#ram');
+    await expect(panel.locator('.warn')).toBeHidden();
+    const before = [await panel.boundingBox(), await slider.boundingBox()];
+    await slider.fill('10240');
+    await expect(panel.locator('.warn')).toBeVisible();
+    expect([(await panel.boundingBox())?.width, (await slider.boundingBox())?.width]).toEqual([before[0]?.width, before[1]?.width]);
+    expect((await slider.boundingBox())?.y).toBe(before[1]?.y);
+  });
+
   for (const [language, memory] of [['en-US', 'Memory for the game: 8.0 GB'], ['fr-FR', 'Mémoire pour le jeu : 8,0 Go']] as const) {
     test(`writes the memory in the number format of ${language}`, async ({ page }) => {
       await openLauncher(page, returningAnswers, [language]);
@@ -89,10 +102,22 @@ test.describe('sign-in', () => {
     await page.keyboard.press('Escape');
     await expect(page.getByRole('button', { name: 'Sign in with Microsoft' })).toBeVisible();
     await host.settle(page, 'login_finish', { error: 'connexion annulée' });
+    // The keyboard lands on the home page's button once the cancelled wait has ended, not on
+    // the document: the next Tab and Enter would otherwise reach the title bar.
+    await expect(page.getByRole('button', { name: 'Sign in with Microsoft' })).toBeFocused();
     await expect(page.locator('.notice')).toHaveCount(0);
     const names = (await host.calls(page)).map((call) => call.name);
     expect(names).toContain('login_cancel');
     expect(names).toContain('plugin:opener|open_url');
+  });
+
+  test('a finished sign-in puts the keyboard on Play', async ({ page }) => {
+    const device = { user_code: 'WXYZ-7788', device_code: 'd', verification_uri: 'https://www.microsoft.com/link', interval: 5, expires_in: 900 };
+    await openLauncher(page, { ...returningAnswers, install_status: installed('7.2.0'), login_begin: { value: device }, login_finish: { pending: true } });
+    await page.getByRole('button', { name: 'Sign in with Microsoft' }).click();
+    await expect(page.locator('.login-code')).toHaveText('WXYZ-7788');
+    await host.settle(page, 'login_finish', { value: player });
+    await expect(page.getByRole('button', { name: 'Play' })).toBeFocused();
   });
 
   test('a declined sign-in shows the core text and a new code on retry', async ({ page }) => {

@@ -35,7 +35,8 @@ common::Expected<void, std::string> create_tray(lib::App& app) {
   auto created =
       app.host.create_tray(tray_menu(ui_is_french(app)),
                            lib::TrayCallbacks{[&app](const std::string& id) { on_tray_menu_event(app, id); },
-                                              [&app](const lib::TrayClick& click) { on_tray_icon_event(app, click); }});
+                                              [&app](const lib::TrayClick& click) { on_tray_icon_event(app, click); },
+                                              [&app](bool held) { app.tray_created = held; }});
   if (created) app.tray_created = true;
   return created;
 }
@@ -43,7 +44,8 @@ common::Expected<void, std::string> create_tray(lib::App& app) {
 void rebuild_tray_menu(lib::App& app, std::string_view lang) {
   const std::string normalised = normalise_language(lang);
   if (app.shell.ui_lang.exchange(normalised) == normalised) return;
-  if (app.tray_created) (void)app.host.set_tray_menu(tray_menu(normalised == "fr"));
+  // Also while no tray holds the icon: the next tray to take it shows this menu.
+  (void)app.host.set_tray_menu(tray_menu(normalised == "fr"));
 }
 
 void on_tray_menu_event(lib::App& app, const std::string& entry_id) {
@@ -62,7 +64,7 @@ void on_tray_menu_event(lib::App& app, const std::string& entry_id) {
 void on_tray_icon_event(lib::App& app, const lib::TrayClick& click) {
   app.shell.last_tray_click.exchange(std::pair{click.x, click.y});
   if (click.button != lib::TrayButton::left) return;
-  if (app.is_game_running && app.is_game_running()) {
+  if (app.game.is_game_running()) {
     open_optimization_window(app, true);
   } else {
     show_main_window(app);

@@ -19,7 +19,8 @@ namespace orvane::desktop {
 // The menu: optimisation, chat, open the launcher, a separator, quit.
 [[nodiscard]] std::vector<lib::TrayMenuEntry> tray_menu(bool french);
 
-// Puts the icon in the tray; sets `tray_created` only when a tray accepted it.
+// Puts the icon in the tray. `tray_created` then follows whether a tray holds it: set when
+// one accepts it (now or later), cleared while none does.
 [[nodiscard]] common::Expected<void, std::string> create_tray(lib::App& app);
 // The body of `set_ui_lang`: stores the normalised language and rebuilds the menu only
 // when it changed. Failures keep the old menu.

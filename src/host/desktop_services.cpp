@@ -29,7 +29,7 @@ common::Expected<void, std::string> GtkHost::create_tray(std::vector<lib::TrayMe
   auto tray = TrayIcon::create(context().identity.product_name, std::move(menu), std::move(callbacks));
   if (!tray) return common::Unexpected(std::move(tray).error());
   tray_ = std::move(*tray);
-  return {};
+  return tray_->held();
 }
 
 common::Expected<void, std::string> GtkHost::set_tray_menu(std::vector<lib::TrayMenuEntry> menu) {

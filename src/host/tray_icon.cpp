@@ -6,15 +6,13 @@
 
 #include "host/gobject.hpp"
 #include "host/png_image.hpp"
+#include "host/tray_registration.hpp"
 #include "host/window_icons.hpp"
 
 namespace orvane::host {
 namespace {
 
 constexpr const char* item_interface = "org.kde.StatusNotifierItem";
-constexpr const char* watcher_name = "org.kde.StatusNotifierWatcher";
-constexpr const char* watcher_path = "/StatusNotifierWatcher";
-constexpr int register_timeout_ms = 5000;
 constexpr int largest_pixmap = 64;  // renderings above this are left to the tray's scaling
 
 constexpr const char* item_xml = R"xml(<node>
@@ -77,8 +75,10 @@ struct TrayIcon::Parts {
   GDBusConnection* bus = nullptr;
   guint item_registration = 0;
   DbusmenuServer* menu_server = nullptr;
+  std::unique_ptr<TrayRegistration> registration;
 
   ~Parts() {
+    registration.reset();
     if (menu_server != nullptr) g_object_unref(menu_server);
     if (item_registration != 0) g_dbus_connection_unregister_object(bus, item_registration);
     if (bus != nullptr) g_object_unref(bus);
@@ -199,16 +199,13 @@ common::Expected<std::unique_ptr<TrayIcon>, std::string> TrayIcon::create(std::s
   dbusmenu_server_set_root(parts->menu_server, root);
   g_object_unref(root);
 
-  // Registered under the connection's unique name: the watcher finds the item at its
-  // standard path.
-  GVariant* reply =
-      g_dbus_connection_call_sync(parts->bus, watcher_name, watcher_path, watcher_name, "RegisterStatusNotifierItem",
-                                  g_variant_new("(s)", g_dbus_connection_get_unique_name(parts->bus)), nullptr,
-                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, register_timeout_ms, nullptr, error.out());
-  if (reply == nullptr) return common::Unexpected("aucune zone de notification : " + error.message());
-  g_variant_unref(reply);
+  parts->registration = std::make_unique<TrayRegistration>(parts->bus, [held_by = parts.get()](bool held) {
+    if (held_by->callbacks.on_held) held_by->callbacks.on_held(held);
+  });
   return std::unique_ptr<TrayIcon>(new TrayIcon(std::move(parts)));
 }
+
+common::Expected<void, std::string> TrayIcon::held() const { return parts_->registration->held(); }
 
 void TrayIcon::set_menu(std::vector<lib::TrayMenuEntry> menu) {
   DbusmenuMenuitem* root = build_menu(*parts_, menu);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 
+#include "lib/game_probe.hpp"
 #include "platform/process.hpp"
 
 namespace orvane::launch {
@@ -79,13 +80,9 @@ class RunningGame {
 // ask before acting.
 [[nodiscard]] bool is_game_running();
 
-// The same question behind an interface, for the commands whose tests pretend a game runs.
-class GameProbe {
- public:
-  virtual ~GameProbe() = default;
-  // Asks without waiting; never fails. Safe from any thread.
-  [[nodiscard]] virtual bool is_game_running() const = 0;
-};
+// The same question behind the core's interface, for the commands whose tests pretend a game
+// runs.
+using GameProbe = lib::GameProbe;
 
 // The product's probe: `is_game_running()`.
 [[nodiscard]] const GameProbe& system_game_probe();

@@ -16,18 +16,21 @@
 #include "common/sleeper.hpp"
 #include "desktop/shell_state.hpp"
 #include "lib/command_registry.hpp"
+#include "lib/game_probe.hpp"
 #include "lib/host.hpp"
 #include "lib/task_runner.hpp"
 
 namespace orvane::lib {
 
 struct App {
-  App(Host& host_, TaskRunner& tasks_) : host(host_), tasks(tasks_) {}
+  App(Host& host_, TaskRunner& tasks_, const GameProbe& game_) : host(host_), tasks(tasks_), game(game_) {}
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
   Host& host;
   TaskRunner& tasks;
+  // Whether a game of the installation runs: the tray's left click asks it.
+  const GameProbe& game;
   auth::SessionState session;
   auth::SocialState social;
   CommandRegistry commands;
@@ -40,16 +43,16 @@ struct App {
   std::optional<bridge::BridgeEndpoint> bridge_endpoint;
   std::optional<bridge::BridgeListener> bridge_listener;
 
+  // Whether a tray holds the icon now.
   std::atomic<bool> tray_created{false};
   // Whether closing `main` should hide it to the tray: the desktop settings' choice, read
   // at each close. Unset means never.
   std::function<bool()> close_to_tray;
   std::atomic<bool> quitting{false};
 
-  // Seams to the game side, unset until it exists: a tool window's bridge topic (its
-  // label) is watched while the window exists; whether a game of the installation runs.
+  // Seam to the game side, unset until it exists: a tool window's bridge topic (its label) is
+  // watched while the window exists.
   std::function<void(std::string_view topic, bool watched)> set_topic_watched;
-  std::function<bool()> is_game_running;
 
   // Window records, tray language and click, tool windows closing at a game's end.
   desktop::ShellState shell;

@@ -70,6 +70,8 @@ struct TrayClick {
 struct TrayCallbacks {
   std::function<void(const std::string& entry_id)> on_menu;
   std::function<void(const TrayClick&)> on_click;
+  // A tray took the icon (true) or let it go (false), after the creation's own answer.
+  std::function<void(bool held)> on_held;
 };
 
 class Host {
@@ -112,11 +114,14 @@ class Host {
   [[nodiscard]] virtual std::optional<Monitor> monitor_at(double x, double y) const = 0;
   [[nodiscard]] virtual std::optional<Monitor> primary_monitor() const = 0;
 
-  // Puts the icon in the notification area with `menu`; succeeds only once a tray accepted
-  // it. Callbacks come on the main thread.
+  // Puts the icon in the notification area with `menu`; succeeds only when a tray accepted
+  // it at once. Either way the icon stays offered: a tray that appears later (the panel
+  // restarted, or started after the launcher) takes it, and `on_held` tells each change.
+  // Callbacks come on the main thread.
   [[nodiscard]] virtual common::Expected<void, std::string> create_tray(std::vector<TrayMenuEntry> menu,
                                                                         TrayCallbacks callbacks) = 0;
-  // Replaces the tray menu; fails when there is no tray icon.
+  // Replaces the tray menu, held by a tray or waiting for one; fails when there is no tray
+  // icon at all.
   [[nodiscard]] virtual common::Expected<void, std::string> set_tray_menu(std::vector<TrayMenuEntry> menu) = 0;
   // Shows one desktop notification (the body as plain text); a failure is ignored. Safe
   // from any thread.

@@ -15,6 +15,7 @@
 #include "desktop/desktop_settings.hpp"
 #include "desktop/window_geometry.hpp"
 #include "host/desktop_host.hpp"
+#include "launch/running_game.hpp"
 #include "lib/account_commands.hpp"
 #include "lib/deep_link.hpp"
 #include "lib/install_commands.hpp"
@@ -87,7 +88,7 @@ int run(int argc, char** argv) {
 
   auto host = host::make_desktop_host(host::HostOptions{arguments.automation});  // 1
   auto tasks = make_runtime();
-  App app(*host, *tasks);  // holds SessionState and SocialState, both empty (4, 5)
+  App app(*host, *tasks, launch::system_game_probe());  // holds SessionState and SocialState, both empty (4, 5)
 
   // 2: a second start hands its command line over and ends here.
   const auto claimed = host->claim_single_instance(

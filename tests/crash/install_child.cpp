@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
   }
   PrintingHost host;
   InlineRunner tasks;
-  orvane::lib::App app(host, tasks);
+  const orvane::testing::SwitchedGame game;
+  orvane::lib::App app(host, tasks, game);
   const orvane::lib::InstallServices services;
   auto outcome = orvane::lib::run_install(app, services, argv[1], std::nullopt, false);
   if (!outcome) {

@@ -167,10 +167,13 @@ describe("a new player's first start", () => {
 
     await driver.press(key.escape);
     await until('the home page again', () => hasButton(driver, 'Sign in with Microsoft'));
+    // The keyboard comes back to the home page's button, not to the document.
+    await until('the keyboard on the sign-in button', async () => button('Sign in with Microsoft')(await focused(driver)));
     assert.equal(await driver.execute(`return !!document.querySelector('.login-screen');`), false);
 
     await signIn();
     await until('the Play button', () => hasButton(driver, 'Play'), 30000);
+    await until('the keyboard on Play', async () => button('Play')(await focused(driver)));
     assert.equal(await driver.execute(`return document.querySelector('.rail .me').getAttribute('aria-label');`), 'Alex_Orvane');
     // The skin arrives as a data address, which the page's policy lets the canvas draw.
     const face = await until("the player's face in the rail", () => driver.execute(`

@@ -2,18 +2,22 @@
 // installation from the fake world, `launch_game` from the page starts the test game (the
 // fake world's runtime Java is fake_java, which also played the loader installer), `main` is
 // hidden while it runs, and the game's crash brings `main` back with a "game-crashed" event
-// in the page.
+// in the page. A left click on the tray icon meanwhile opens the optimization window
+// (tests/fakes/fake_desktop_bus plays the tray on the session bus).
 //
 //   node --test tests/e2e/launch.e2e.mjs   with ORVANE_LAUNCHER and ORVANE_FAKE_WORLD set
 import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { existsSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
+import { createInterface } from 'node:readline';
 import { after, before, describe, it } from 'node:test';
 import { invokeIn, isolatedEnv, openOnFakeWorld, stopLauncher } from './sandbox.mjs';
 import { until } from './webdriver.mjs';
 
 assert.ok(process.env.ORVANE_LAUNCHER, 'ORVANE_LAUNCHER names the launcher of the test build');
+assert.ok(process.env.ORVANE_FAKE_DESKTOP_BUS, 'ORVANE_FAKE_DESKTOP_BUS names the fake tray watcher of the test build');
 
 describe('launching the game through the page', () => {
   let driver;
@@ -22,9 +26,14 @@ describe('launching the game through the page', () => {
   let root;
   let hold;
   let dump;
+  let tray;
+  const trayLines = [];
 
   before(async () => {
     sandbox = isolatedEnv();
+    tray = spawn(process.env.ORVANE_FAKE_DESKTOP_BUS, [], { env: sandbox.env, stdio: ['pipe', 'pipe', 'inherit'] });
+    createInterface({ input: tray.stdout }).on('line', (line) => trayLines.push(line));
+    await until('the fake tray', () => trayLines.includes('{"ready":true}'));
     root = path.join(sandbox.root, 'games', 'Orvane Valtrek');
     hold = path.join(sandbox.root, 'game-may-end');
     dump = path.join(sandbox.root, 'game.json');
@@ -45,6 +54,7 @@ describe('launching the game through the page', () => {
     if (hold) writeFileSync(hold, '');
     await stopLauncher(driver, sandbox);
     world?.stdin.end();
+    tray?.stdin.end();
   });
 
   it('hides the launcher while the game runs and brings it back with the crash', async () => {
@@ -81,6 +91,11 @@ describe('launching the game through the page', () => {
     assert.match(game.env.ORVANE_BRIDGE, /^\d+:[0-9a-f]{64}$/);
 
     await until('main to be hidden', () => driver.execute('return document.hidden;'));
+    const item = JSON.parse(await until('the tray icon', () => trayLines.find((line) => line.includes('"registered"'))));
+    execFileSync('gdbus', ['call', '--session', '--dest', item.registered, '--object-path', '/StatusNotifierItem',
+      '--method', 'org.kde.StatusNotifierItem.Activate', '1880', '1060'], { env: sandbox.env });
+    await until('the optimization window', async () => (await driver.command('GET', '/window/handles')).length === 2);
+    assert.equal(await driver.execute('return document.hidden;'), true, 'the launcher stays hidden during the game');
     assert.deepEqual(await invokeIn(driver, 'game_launched', {}), { ok: true, value: true });
     assert.deepEqual(await invokeIn(driver, 'launch_game', { ramMb: 4096 }), { ok: false, error: 'le jeu est déjà lancé' });
 

@@ -18,11 +18,17 @@ const fakeDesktop = process.env.ORVANE_FAKE_DESKTOP_BUS;
 assert.ok(launcher, 'ORVANE_LAUNCHER names the launcher of the test build');
 assert.ok(fakeDesktop, 'ORVANE_FAKE_DESKTOP_BUS names the fake tray watcher of the test build');
 
-// A child whose output lines are kept, for `lineMatching` to wait on.
+// A child whose output lines are kept, for `lineMatching` to wait on; its error lines are
+// kept too, and passed on.
 function startChild(program, args, env) {
-  const child = spawn(program, args, { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  const child = spawn(program, args, { env, stdio: ['pipe', 'pipe', 'pipe'] });
   child.lines = [];
+  child.errors = [];
   createInterface({ input: child.stdout }).on('line', (line) => child.lines.push(line));
+  createInterface({ input: child.stderr }).on('line', (line) => {
+    child.errors.push(line);
+    process.stderr.write(`${line}\n`);
+  });
   child.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
   return child;
 }
@@ -41,9 +47,23 @@ describe('tray menu and tool window places', () => {
     sandbox = isolatedEnv();
     bus = startChild('dbus-daemon', ['--session', '--nofork', '--print-address=1'], sandbox.env);
     sandbox.env.DBUS_SESSION_BUS_ADDRESS = await lineMatching(bus, (line) => line.includes('='), 'the session bus');
+    await startDesktop();
+  });
+
+  async function startDesktop() {
     desktop = startChild(fakeDesktop, [], sandbox.env);
     await lineMatching(desktop, (line) => line === '{"ready":true}', 'the fake tray watcher');
-  });
+  }
+
+  // The panel goes: its names leave the bus with it.
+  async function stopDesktop() {
+    desktop.stdin.end();
+    await desktop.exited;
+  }
+
+  // The item registered with the running fake tray, once it has.
+  const registeredItem = () => lineMatching(desktop, (line) => line.includes('"registered"'), 'the tray icon to register')
+    .then((line) => JSON.parse(line).registered);
 
   after(async () => {
     if (running && running.exitCode === null) running.kill('SIGTERM');
@@ -63,16 +83,19 @@ describe('tray menu and tool window places', () => {
     return JSON.parse(line).registered;
   }
 
-  // Clicks the menu entry labelled `label`, as the tray does when the player chooses it.
+  // Clicks the menu entry labelled `label`, as the tray does when the player chooses it. The
+  // page reports its language at a moment of its own, and the menu rebuilt then has new
+  // entry ids: an id gone stale is refused, and the entry is looked up again.
   async function choose(item, label) {
-    const id = await until(`the menu entry ${label}`, () => {
+    await until(`the menu entry ${label}`, () => {
       const layout = gdbus('--dest', item, '--object-path', '/MenuBar', '--method', 'com.canonical.dbusmenu.GetLayout',
         '--', '0', '-1', '[]');
       const found = new RegExp(`\\((\\d+), \\{[^}]*'label': <'${label}'>`).exec(layout);
-      return found && found[1];
+      if (!found) return false;
+      gdbus('--dest', item, '--object-path', '/MenuBar', '--method', 'com.canonical.dbusmenu.Event', found[1], 'clicked',
+        '<0>', '0');
+      return true;
     });
-    gdbus('--dest', item, '--object-path', '/MenuBar', '--method', 'com.canonical.dbusmenu.Event', id, 'clicked',
-      '<0>', '0');
   }
 
   const chatWindow = () => until('the chat window', () =>
@@ -112,6 +135,22 @@ describe('tray menu and tool window places', () => {
     await choose(item, 'Orvane Chat');
     assert.deepEqual(positionOf(await chatWindow()), moved);
     await choose(item, 'Quit');
+    assert.deepEqual(await running.exited, { code: 0, signal: null });
+  });
+
+  it('gives its icon to a tray started after it, and again to the tray restarted', async () => {
+    await stopDesktop();
+    running = startChild(launcher, [], sandbox.env);
+    // Started in a moment without any tray, it says so; its icon waits for one to come.
+    await until('the launcher to find no tray', () =>
+      running.errors.find((line) => line.startsWith('icône de notification indisponible : ')));
+    for (let start = 0; start < 2; start++) {
+      if (start > 0) await stopDesktop();
+      await startDesktop();
+      const item = await registeredItem();
+      await choose(item, 'Open the launcher');
+    }
+    await choose(await registeredItem(), 'Quit');
     assert.deepEqual(await running.exited, { code: 0, signal: null });
   });
 });

@@ -3,6 +3,7 @@
 // is asked to send, and a task runner that holds tasks until the test runs them.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -109,9 +110,10 @@ class RecordingHost : public lib::Host {
   }
   [[nodiscard]] common::Expected<void, std::string> create_tray(std::vector<lib::TrayMenuEntry> menu,
                                                                 lib::TrayCallbacks callbacks) override {
-    if (!tray_available) return common::Unexpected(std::string("aucune zone de notification"));
+    // Like the real host, the icon stays offered to a tray that comes later.
     tray_menus.push_back(std::move(menu));
     tray_callbacks = std::move(callbacks);
+    if (!tray_available) return common::Unexpected(std::string("aucune zone de notification"));
     return {};
   }
   [[nodiscard]] common::Expected<void, std::string> set_tray_menu(std::vector<lib::TrayMenuEntry> menu) override {
@@ -187,6 +189,13 @@ class QueuedTaskRunner final : public lib::TaskRunner {
   std::vector<Timer> timers_;
 };
 
+// A game that runs while the test says so.
+class SwitchedGame final : public lib::GameProbe {
+ public:
+  [[nodiscard]] bool is_game_running() const override { return running; }
+  std::atomic<bool> running{false};
+};
+
 // The answer a call received, if any.
 struct Answer {
   bool answered = false;
@@ -195,7 +204,7 @@ struct Answer {
 
 class FakeApp {
  public:
-  FakeApp() : app(host, tasks) {}
+  FakeApp() : app(host, tasks, game) {}
 
   // Dispatches one call from `window`; the answer lands in the returned slot.
   std::shared_ptr<Answer> call(const std::string& name, const std::string& arguments_json,
@@ -213,6 +222,7 @@ class FakeApp {
 
   RecordingHost host;
   QueuedTaskRunner tasks;
+  SwitchedGame game;
   lib::App app;
 };
 

@@ -1,5 +1,5 @@
 import { ChevronDown, Download, FolderOpen, Gamepad2, LoaderCircle, LogIn, RefreshCw, Wrench } from 'lucide-preact';
-import { useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { pickFolder } from '../hostApi';
 import { useI18n } from '../i18n';
 import type { Actions } from './actions';
@@ -50,7 +50,8 @@ function OptionsPanel({ state, store }: Omit<Props, 'actions'>) {
       {state.profile !== null && (
         <p class="muted small">{t('opt.pc', { ram: Math.round(gib(state.profile.total_ram_mb)), cores: state.profile.cpu_cores })}</p>
       )}
-      {state.ramMb > state.recommendedRam && <p class="warn small">{t('optim.ramOver')}</p>}
+      {/* Its place is kept while it is hidden: the slider above must not move under the pointer. */}
+      <p class={state.ramMb > state.recommendedRam ? 'warn small' : 'warn small unseen'}>{t('optim.ramOver')}</p>
     </div>
   );
 }
@@ -137,12 +138,27 @@ function ActionBlock({ state, store, actions }: Props) {
   );
 }
 
-export function HomePage(props: Props) {
+// With `takeFocus`, the main button takes the keyboard once it can (a sign-in being cancelled
+// keeps it disabled a moment), unless the player has put the focus somewhere meanwhile.
+export function HomePage({ takeFocus = false, ...props }: Props & { takeFocus?: boolean }) {
   const { t } = useI18n();
   const tag = heroTag(props.state.installed?.version);
+  const hero = useRef<HTMLDivElement>(null);
+  const focusPending = useRef(takeFocus);
+  useEffect(() => {
+    if (!focusPending.current) return;
+    if (document.activeElement !== null && document.activeElement !== document.body) {
+      focusPending.current = false;
+      return;
+    }
+    const button = hero.current?.querySelector<HTMLButtonElement>('button.primary');
+    if (button === null || button === undefined || button.disabled) return;
+    button.focus();
+    focusPending.current = false;
+  });
   return (
     <section class="stage">
-      <div class="hero">
+      <div class="hero" ref={hero}>
         <span class="tag">{t(tag.key, tag.params)}</span>
         <h1>
           Orvane

@@ -71,9 +71,14 @@ export function LauncherApp() {
 
   // A mark per screen as it enters the document, for start-up measurements.
   const screen = screenOf(state);
+  const shownScreen = useRef(screen);
   useLayoutEffect(() => {
     performance.mark(`screen:${screen}`);
+    shownScreen.current = screen;
   }, [screen]);
+  // The sign-in screen held the keyboard: once it closes, the home page takes it back rather
+  // than leaving it to the document (where the next Tab reaches the title bar).
+  const afterSignIn = shownScreen.current === 'login';
 
   switch (screen) {
     case 'boot':
@@ -100,6 +105,6 @@ export function LauncherApp() {
     case 'consent':
       return <ConsentScreen busy={state.busy} errorText={state.errorText} onChoose={(enabled) => void actions.chooseTelemetry(enabled)} />;
     case 'main':
-      return <MainLayout state={state} store={store} actions={actions} />;
+      return <MainLayout state={state} store={store} actions={actions} takeFocus={afterSignIn} />;
   }
 }

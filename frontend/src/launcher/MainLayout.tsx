@@ -30,7 +30,15 @@ function RailButton({ label, title, current, pressed, disabled, onClick, childre
   );
 }
 
-export function MainLayout({ state, store, actions }: { state: LauncherState; store: Store; actions: Actions }) {
+interface Props {
+  state: LauncherState;
+  store: Store;
+  actions: Actions;
+  // Whether the home page shown first takes the keyboard (see `HomePage`).
+  takeFocus?: boolean;
+}
+
+export function MainLayout({ state, store, actions, takeFocus = false }: Props) {
   const { t } = useI18n();
   const page = state.currentPage;
   const show = (next: Page) => () => {
@@ -73,7 +81,7 @@ export function MainLayout({ state, store, actions }: { state: LauncherState; st
       <div class={withSocial ? 'body with-social' : 'body'}>
         <div class="content">
           <Notices {...state} actions={actions} onDismiss={() => { store.set({ errorText: '' }); }} />
-          {page === 'home' ? <HomePage state={state} store={store} actions={actions} /> : <section class="page" />}
+          {page === 'home' ? <HomePage state={state} store={store} actions={actions} takeFocus={takeFocus} /> : <section class="page" />}
         </div>
       </div>
     </main>

@@ -45,28 +45,38 @@ TEST_F(TrayTest, MenuFollowsThePageLanguageAndIsRebuiltOnlyOnAChange) {
   EXPECT_FALSE(ui_is_french(fake.app));
 }
 
-TEST_F(TrayTest, WithoutATrayTheIconDoesNotCountAndCloseToTrayCloses) {
+TEST_F(TrayTest, TheIconCountsOnlyWhileATrayHoldsItAndCloseToTrayFollows) {
   fake.host.tray_available = false;
   ::testing::internal::CaptureStderr();
   lib::setup_app(fake.app);
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("icône de notification indisponible : "), std::string::npos);
   fake.app.window_state_saver = {};
-  EXPECT_FALSE(fake.app.tray_created);
   fake.app.close_to_tray = [] { return true; };
-  const auto outcome =
-      lib::handle_window_event(fake.app, "main", lib::WindowEvent{lib::WindowEventKind::close_requested});
-  EXPECT_FALSE(outcome.prevent_close);
-  // The language is still kept for the notifications.
+  const auto close_hides = [&] {
+    return lib::handle_window_event(fake.app, "main", lib::WindowEvent{lib::WindowEventKind::close_requested})
+        .prevent_close;
+  };
+  EXPECT_FALSE(fake.app.tray_created);
+  EXPECT_FALSE(close_hides());
+  // The language is kept for the notifications, and the waiting icon's menu speaks it.
   auto answer = fake.call("set_ui_lang", R"({"lang":"fr"})");
   EXPECT_EQ(answer->outcome.payload, "null");
   EXPECT_TRUE(ui_is_french(fake.app));
+  EXPECT_EQ(fake.host.tray_menus.back()[2].label, "Ouvrir le launcher");
+
+  // A tray started after the launcher takes the icon; the panel restarting drops it, then
+  // takes it again.
+  for (const bool held : {true, false, true}) {
+    fake.host.tray_callbacks.on_held(held);
+    EXPECT_EQ(fake.app.tray_created, held);
+    EXPECT_EQ(close_hides(), held);
+  }
 }
 
 TEST_F(TrayTest, LeftClickShowsTheLauncherOrTheOptimizationWindowDuringAGame) {
   ASSERT_TRUE(create_tray(fake.app));
   fake.host.tray_callbacks.on_click(lib::TrayClick{lib::TrayButton::left, 1880, 1060});
-  bool game = true;
-  fake.app.is_game_running = [&] { return game; };
+  fake.game.running = true;
   fake.host.tray_callbacks.on_click(lib::TrayClick{lib::TrayButton::left, 1500, 1060});
   EXPECT_EQ(fake.host.window_calls(),
             (std::vector<std::string>{"show main", "build optimization", "move optimization 1310 408",

@@ -151,8 +151,10 @@ TEST_F(DesktopBus, TheTrayRegistersItsItemAndExportsItsMenu) {
   auto tray = TrayIcon::create(
       "Orvane Valtrek", menu("Open the launcher", "Quit"),
       lib::TrayCallbacks{[&](const std::string& id) { chosen.push_back(id); },
-                         [&](const lib::TrayClick& click) { clicks.emplace_back(click.button, click.x, click.y); }});
+                         [&](const lib::TrayClick& click) { clicks.emplace_back(click.button, click.x, click.y); },
+                         {}});
   ASSERT_TRUE(tray) << tray.error();
+  EXPECT_TRUE((*tray)->held());
   const auto registered = nlohmann::json::parse(fake->line());
   const std::string item = registered.at("registered");
   EXPECT_EQ(item, registered.at("sender"));
@@ -196,20 +198,43 @@ TEST_F(DesktopBus, TheTrayRegistersItsItemAndExportsItsMenu) {
   g_variant_unref(layout);
 }
 
-TEST_F(DesktopBus, WithoutAWatcherThereIsNoTrayIcon) {
-  fake.reset();  // the watcher leaves the bus
-  const auto watcher_owned = [&] {
-    GVariant* reply = call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-                           g_variant_new("(s)", "org.kde.StatusNotifierWatcher"));
-    gboolean owned = TRUE;
-    if (reply != nullptr) g_variant_get(reply, "(b)", &owned);
-    if (reply != nullptr) g_variant_unref(reply);
-    return owned != FALSE;
+TEST_F(DesktopBus, AWatcherTakesTheIconWheneverItComesAndLetsItGoWhenItLeaves) {
+  const auto stop_watcher = [&] {
+    fake.reset();
+    const auto watcher_owned = [&] {
+      GVariant* reply = call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+                             g_variant_new("(s)", "org.kde.StatusNotifierWatcher"));
+      gboolean owned = TRUE;
+      if (reply != nullptr) g_variant_get(reply, "(b)", &owned);
+      if (reply != nullptr) g_variant_unref(reply);
+      return owned != FALSE;
+    };
+    while (watcher_owned()) g_main_context_iteration(nullptr, FALSE);
   };
-  while (watcher_owned()) g_main_context_iteration(nullptr, FALSE);
-  auto tray = TrayIcon::create("Orvane Valtrek", menu("Open the launcher", "Quit"), {});
-  ASSERT_FALSE(tray);
-  EXPECT_TRUE(tray.error().starts_with("aucune zone de notification : ")) << tray.error();
+  stop_watcher();
+  std::vector<bool> changes;
+  auto tray = TrayIcon::create("Orvane Valtrek", menu("Open the launcher", "Quit"),
+                               lib::TrayCallbacks{{}, {}, [&](bool held) { changes.push_back(held); }});
+  ASSERT_TRUE(tray) << tray.error();
+  const auto held = (*tray)->held();
+  ASSERT_FALSE(held);
+  EXPECT_TRUE(held.error().starts_with("aucune zone de notification : ")) << held.error();
+
+  // A tray started after the launcher, then the panel restarting: each new watcher gets the
+  // item, and the icon counts as absent between them.
+  for (int start = 0; start < 2; ++start) {
+    fake = std::make_unique<Child>(std::vector<std::string>{FAKE_DESKTOP_BUS_PATH});
+    ASSERT_EQ(fake->line(), R"({"ready":true})");
+    while (changes.size() < static_cast<std::size_t>(2 * start + 1)) g_main_context_iteration(nullptr, TRUE);
+    EXPECT_TRUE((*tray)->held());
+    const auto registered = nlohmann::json::parse(fake->line());
+    const std::string item = registered.at("registered");
+    EXPECT_EQ(menu_labels(item).back(), "Quit");
+    stop_watcher();
+    while (changes.size() < static_cast<std::size_t>(2 * start + 2)) g_main_context_iteration(nullptr, TRUE);
+    EXPECT_FALSE((*tray)->held());
+  }
+  EXPECT_EQ(changes, (std::vector<bool>{true, false, true, false}));
 }
 
 TEST_F(DesktopBus, NotificationBodiesAreEscapedMarkup) {

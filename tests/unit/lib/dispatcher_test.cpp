@@ -198,7 +198,8 @@ TEST(DispatchOnTheRuntime, AShortTaskAnswersWhileThirtyTwoBodiesBlock) {
   testing::RecordingHost host;
   testing::Gate gate;
   auto runtime = make_runtime();
-  App app(host, *runtime);
+  const testing::SwitchedGame game;
+  App app(host, *runtime, game);
   app.commands.add("legal_status", [&gate](const CommandContext&) -> common::Result<std::string> {
     gate.wait();
     return json_null();

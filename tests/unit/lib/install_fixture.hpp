@@ -41,12 +41,6 @@ class RecordingOpener final : public platform::FolderOpener {
   std::string refusal;
 };
 
-class SwitchedGame final : public launch::GameProbe {
- public:
-  [[nodiscard]] bool is_game_running() const override { return running; }
-  bool running = false;
-};
-
 inline std::string text_of(const fs::path& path) {
   auto text = common::read_file(path);
   return text ? *text : "<absent>";
@@ -114,7 +108,7 @@ class InstallFixture : public ::testing::Test {
   testing::FakePackWorld world{FAKE_JAVA_PATH};
   testing::FakeApp app;
   RecordingTelemetry telemetry;
-  SwitchedGame game;
+  testing::SwitchedGame game;
   RecordingOpener opener;
   testing::RecordingSleeper sleeper;
   InstallServices services;
