@@ -11,7 +11,7 @@ import { chmodSync, copyFileSync, existsSync, mkdirSync, readdirSync, readFileSy
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { isolatedEnv, openOnFakeWorld, processOf, removeSandbox } from './sandbox.mjs';
+import { invokeIn, isolatedEnv, openOnFakeWorld, processOf, removeSandbox } from './sandbox.mjs';
 import { until } from './webdriver.mjs';
 
 const launcher = process.env.ORVANE_LAUNCHER;
@@ -82,6 +82,10 @@ describe('launcher self-update', () => {
 
   it('refuses a release whose signature does not hold: same program, same process, the page says why', async () => {
     const { driver, program, folder, pid } = await open(['--bad-release-signature']);
+    // The host installs only the release it found, named by the id it gave the page.
+    await until('the offer', () => driver.execute(`return document.querySelector('.notice.update') ? true : null;`));
+    assert.deepEqual(await invokeIn(driver, 'plugin:updater|download_and_install', { id: 999, onEvent: 'updater://e2e' }),
+      { ok: false, error: 'aucune mise à jour proposée sous cet identifiant' });
     await pressUpdate(driver);
     const shown = await until('the error notice', () => driver.execute(
       `return document.querySelector('.notice.error')?.textContent ?? null;`));
