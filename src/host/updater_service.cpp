@@ -114,8 +114,9 @@ void UpdaterService::download_and_install(const common::Json& args, lib::Pending
     const auto emit = [&](std::string_view event, std::optional<std::pair<std::string, std::uint64_t>> datum) {
       state->emit(channel, progress_json(event, std::move(datum)));
     };
-    updater::ProgressCoalescer coalescer(common::system_steady_clock(), progress_interval,
-                                         [&](std::uint64_t bytes) { emit("Progress", std::pair{"chunkLength", bytes}); });
+    updater::ProgressCoalescer coalescer(common::system_steady_clock(), progress_interval, [&](std::uint64_t bytes) {
+      emit("Progress", std::pair{"chunkLength", bytes});
+    });
     const updater::DownloadProgress progress{
         [&](std::optional<std::uint64_t> expected) {
           emit("Started", expected ? std::optional(std::pair<std::string, std::uint64_t>{"contentLength", *expected})

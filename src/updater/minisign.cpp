@@ -44,7 +44,8 @@ common::Expected<void, std::string> read_blocks(int fd, Take take) {
   for (off_t offset = 0;;) {
     const ssize_t got = ::pread(fd, block.data(), block.size(), offset);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return common::Unexpected(std::string("lecture du fichier téléchargé impossible : ") + std::strerror(errno));
+    if (got < 0)
+      return common::Unexpected(std::string("lecture du fichier téléchargé impossible : ") + std::strerror(errno));
     if (got == 0) return {};
     take(std::string_view(block.data(), static_cast<std::size_t>(got)));
     offset += got;
@@ -62,7 +63,8 @@ common::Expected<std::string, std::string> blake2b512_of(int fd) {
   const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   if (!context || EVP_DigestInit_ex(context.get(), EVP_blake2b512(), nullptr) != 1)
     return common::Unexpected(std::string("BLAKE2b-512 indisponible"));
-  auto read = read_blocks(fd, [&](std::string_view part) { EVP_DigestUpdate(context.get(), part.data(), part.size()); });
+  auto read =
+      read_blocks(fd, [&](std::string_view part) { EVP_DigestUpdate(context.get(), part.data(), part.size()); });
   if (!read) return common::Unexpected(std::move(read).error());
   std::string digest(64, '\0');
   unsigned int length = 0;
@@ -80,9 +82,11 @@ std::string_view as_text(std::span<const std::uint8_t> bytes) {
 common::Expected<MinisignPublicKey, std::string> parse_public_key(std::string_view file_text) {
   const auto lines = lines_of(file_text);
   if (lines.size() != 2 || !lines[0].starts_with(untrusted_prefix))
-    return common::Unexpected(std::string("un fichier de clé publique minisign a deux lignes, un commentaire puis la clé"));
+    return common::Unexpected(
+        std::string("un fichier de clé publique minisign a deux lignes, un commentaire puis la clé"));
   const auto decoded = common::base64_decode_strict(lines[1]);
-  if (!decoded || decoded->size() != 42) return common::Unexpected(std::string("ligne de clé qui n'est pas une clé minisign"));
+  if (!decoded || decoded->size() != 42)
+    return common::Unexpected(std::string("ligne de clé qui n'est pas une clé minisign"));
   if (!decoded->starts_with("Ed")) return common::Unexpected(std::string("algorithme de clé inconnu"));
   MinisignPublicKey key;
   copy_bytes(std::string_view(*decoded).substr(2, 8), key.key_id);
@@ -93,9 +97,10 @@ common::Expected<MinisignPublicKey, std::string> parse_public_key(std::string_vi
 common::Expected<MinisignSignature, std::string> parse_signature(std::string_view file_text) {
   const auto lines = lines_of(file_text);
   if (lines.size() != 4 || !lines[0].starts_with(untrusted_prefix) || !lines[2].starts_with(trusted_prefix))
-    return common::Unexpected(std::string(
-        "un fichier de signature minisign a quatre lignes : commentaire, signature, commentaire de confiance, signature "
-        "globale"));
+    return common::Unexpected(
+        std::string("un fichier de signature minisign a quatre lignes : commentaire, signature, commentaire de "
+                    "confiance, signature "
+                    "globale"));
   const auto signature = common::base64_decode_strict(lines[1]);
   if (!signature || signature->size() != 74)
     return common::Unexpected(std::string("ligne de signature qui n'est pas une signature minisign"));

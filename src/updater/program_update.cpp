@@ -32,9 +32,10 @@ common::Result<TemporaryFile> file_beside(const std::filesystem::path& program) 
   auto file = TemporaryFile::beside(program);
   if (file) return std::move(*file);
   if (unwritable_folder(file.error()))
-    return fail_message("le dossier du launcher (" + program.parent_path().string() +
-                        ") n'est pas modifiable par votre compte : s'il a été installé par le système, mettez-le à jour "
-                        "avec le gestionnaire de paquets");
+    return fail_message(
+        "le dossier du launcher (" + program.parent_path().string() +
+        ") n'est pas modifiable par votre compte : s'il a été installé par le système, mettez-le à jour "
+        "avec le gestionnaire de paquets");
   return common::fail(common::io_error(file.error(), program.parent_path()));
 }
 
@@ -72,8 +73,8 @@ common::Status download(common::HttpClient& client, const Release& release, Temp
     return common::fail(
         common::CommandError::network(common::http_status_error_text(response->status, response->final_url)));
   if (release.size && received != *release.size)
-    return fail_message("téléchargement de la mise à jour incomplet : " + std::to_string(received) + " octets reçus sur " +
-                        std::to_string(*release.size));
+    return fail_message("téléchargement de la mise à jour incomplet : " + std::to_string(received) +
+                        " octets reçus sur " + std::to_string(*release.size));
   return {};
 }
 
@@ -91,7 +92,8 @@ common::Status install_release(common::HttpClient& client, const Release& releas
   struct stat program {};
   if (::stat(target.program.c_str(), &program) != 0)
     return common::fail(common::io_error(common::last_system_error(), target.program));
-  if (!S_ISREG(program.st_mode)) return fail_message("le launcher n'est pas un fichier ordinaire : " + target.program.string());
+  if (!S_ISREG(program.st_mode))
+    return fail_message("le launcher n'est pas un fichier ordinaire : " + target.program.string());
 
   auto file = file_beside(target.program);
   if (!file) return common::fail(std::move(file).error());

@@ -68,7 +68,8 @@ common::Expected<Release, std::string> read_release(std::string_view body, std::
 std::string check_address(std::string_view endpoint, const Platform& platform, std::string_view current_version) {
   std::string address(endpoint);
   const auto replace = [&](std::string_view placeholder, std::string_view value) {
-    for (auto at = address.find(placeholder); at != std::string::npos; at = address.find(placeholder, at + value.size()))
+    for (auto at = address.find(placeholder); at != std::string::npos;
+         at = address.find(placeholder, at + value.size()))
       address.replace(at, placeholder.size(), value);
   };
   replace("{{target}}", platform.target);

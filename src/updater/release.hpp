@@ -39,8 +39,7 @@ struct Release {
 // Reads a release for `platform_key`: `version` (a semantic version), optional `notes` and
 // `pub_date`, and `url`, `signature` and optional `size` from the `platforms` entry of that
 // key, else from the top level. The description of what is wrong otherwise.
-[[nodiscard]] common::Expected<Release, std::string> read_release(std::string_view body,
-                                                                  std::string_view platform_key);
+[[nodiscard]] common::Expected<Release, std::string> read_release(std::string_view body, std::string_view platform_key);
 
 // The check address: `endpoint` with "{{target}}", "{{arch}}" and "{{current_version}}"
 // replaced.

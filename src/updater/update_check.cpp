@@ -3,8 +3,7 @@
 namespace orvane::updater {
 
 common::Result<std::optional<Release>> check_for_update(common::HttpClient& client, std::string_view address,
-                                                        std::string_view platform_key,
-                                                        const SemanticVersion& current) {
+                                                        std::string_view platform_key, const SemanticVersion& current) {
   if (!address.starts_with("https://"))
     return common::Unexpected(common::CommandError::message("adresse de mise à jour non https"));
   auto response = client.get(std::string(address), {{"Accept", "application/json"}});
@@ -14,7 +13,8 @@ common::Result<std::optional<Release>> check_for_update(common::HttpClient& clie
     return common::Unexpected(
         common::CommandError::network(common::http_status_error_text(response->status, response->final_url)));
   auto release = read_release(response->body, platform_key);
-  if (!release) return common::Unexpected(common::CommandError::json("version du launcher illisible : " + release.error()));
+  if (!release)
+    return common::Unexpected(common::CommandError::json("version du launcher illisible : " + release.error()));
   if (compare_versions(release->parsed_version, current) <= 0) return std::optional<Release>{};
   return std::optional<Release>(std::move(*release));
 }

@@ -78,8 +78,10 @@ int main(int argc, char** argv) {
   });
 
   std::optional<FakeLauncherRelease> release;
-  if (release_program != nullptr) release.emplace(world.server, release_program, bad_signature);
-  else serve_no_launcher_release(world.server);
+  if (release_program != nullptr)
+    release.emplace(world.server, release_program, bad_signature);
+  else
+    serve_no_launcher_release(world.server);
 
   std::string settings = merged_settings(world.settings_json(), accounts.settings_json());
   if (release) settings = merged_settings(settings, release->settings_json());

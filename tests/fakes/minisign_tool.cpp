@@ -64,8 +64,8 @@ std::string MinisignKeyPair::public_key_base64() const { return common::base64_e
 std::string MinisignKeyPair::sign(const std::filesystem::path& file, const std::string& trusted_comment,
                                   bool whole_file) const {
   const auto signature = folder_ / "last.minisig";
-  std::vector<std::string> args{"-S", "-s", secret_key_.string(), "-m", file.string(), "-x", signature.string(),
-                                "-t", trusted_comment};
+  std::vector<std::string> args{
+      "-S", "-s", secret_key_.string(), "-m", file.string(), "-x", signature.string(), "-t", trusted_comment};
   if (whole_file) args.emplace_back("-l");
   if (run_minisign(args) != 0) throw std::runtime_error("minisign -S failed for " + file.string());
   return read_text(signature);
@@ -75,7 +75,8 @@ bool minisign_accepts(const std::filesystem::path& public_key_path, const std::f
                       const std::string& signature_text) {
   const auto signature = file.parent_path() / (file.filename().string() + ".check.minisig");
   if (!common::write_file_atomic(signature, signature_text)) throw std::runtime_error("cannot write the signature");
-  const int status = run_minisign({"-V", "-p", public_key_path.string(), "-m", file.string(), "-x", signature.string()});
+  const int status =
+      run_minisign({"-V", "-p", public_key_path.string(), "-m", file.string(), "-x", signature.string()});
   std::filesystem::remove(signature);
   return status == 0;
 }

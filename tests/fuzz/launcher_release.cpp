@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   (void)parse_public_key(text);
   if (const auto signature = parse_signature(text)) {
-    orvane::fuzz::require(signature->trusted_comment.find('\n') == std::string::npos,
-                          "a trusted comment is one line");
+    orvane::fuzz::require(signature->trusted_comment.find('\n') == std::string::npos, "a trusted comment is one line");
   }
   return 0;
 }

@@ -74,22 +74,27 @@ TEST_F(Minisign, AgreesWithMinisignOnEveryCase) {
        "le fichier téléchargé est altéré ou incomplet"},
       {"altered trusted comment",
        [&] { return with_line(trusted.sign(file, comment), 2, "trusted comment: timestamp:1760000000\tfile:other"); },
-       {}, "le commentaire de confiance a été altéré"},
+       {},
+       "le commentaire de confiance a été altéré"},
       {"signature of another file under the same key",
        [&] {
          const auto decoy = dir / "decoy";
          EXPECT_TRUE(common::write_file_atomic(decoy, "something else"));
          return trusted.sign(decoy, comment);
        },
-       {}, "le fichier téléchargé est altéré ou incomplet"},
-      {"truncated signature", [&] { return trusted.sign(file, comment).substr(0, 150); }, {},
+       {},
+       "le fichier téléchargé est altéré ou incomplet"},
+      {"truncated signature",
+       [&] { return trusted.sign(file, comment).substr(0, 150); },
+       {},
        "signature: un fichier de signature minisign a quatre lignes"},
       {"signature line cut short",
        [&] {
          const std::string signed_text = trusted.sign(file, comment);
          return with_line(signed_text, 1, line_of(signed_text, 1).substr(0, 96));
        },
-       {}, "signature: ligne de signature qui n'est pas une signature minisign"},
+       {},
+       "signature: ligne de signature qui n'est pas une signature minisign"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,11 +118,11 @@ TEST_F(Minisign, ReadsTheFormsStrictly) {
   const auto decoded_key = common::base64_decode_strict(key_line);
   ASSERT_TRUE(decoded_key);
   for (const std::string& bad : {
-           key + "\n",                                       // a second final line feed
-           key + "extra\n",                                  // a third line
-           "comment: x\n" + key_line + "\n",                 // not an untrusted comment
-           with_line(key, 1, key_line + " "),                // space after the Base64
-           with_line(key, 1, key_line.substr(0, 40)),        // too short
+           key + "\n",                                                               // a second final line feed
+           key + "extra\n",                                                          // a third line
+           "comment: x\n" + key_line + "\n",                                         // not an untrusted comment
+           with_line(key, 1, key_line + " "),                                        // space after the Base64
+           with_line(key, 1, key_line.substr(0, 40)),                                // too short
            with_line(key, 1, common::base64_encode("Ex" + decoded_key->substr(2))),  // another algorithm
        }) {
     EXPECT_FALSE(parse_public_key(bad)) << bad;

@@ -57,7 +57,8 @@ class ProgramUpdate : public ::testing::Test {
     EXPECT_TRUE(client);
     return install_release(*client, offered, {program, *parse_semantic_version("1.2.9"), trusted.public_key_base64()},
                            {[&](std::optional<std::uint64_t> expected) { started.push_back(expected); },
-                            [&](std::uint64_t bytes) { received += bytes; }, {}});
+                            [&](std::uint64_t bytes) { received += bytes; },
+                            {}});
   }
 
   // The program as it was, and nothing else in its folder.
@@ -98,7 +99,8 @@ TEST_F(ProgramUpdate, AFailureLeavesTheProgramAndItsFolderAsTheyWere) {
     const char* failure;
   };
   const Case cases[] = {
-      {"signed by another key", [&] { return release(other); }, "mise à jour refusée : signature faite avec une autre clé"},
+      {"signed by another key", [&] { return release(other); },
+       "mise à jour refusée : signature faite avec une autre clé"},
       {"altered on the way",
        [&] {
          server.serve("/files/launcher", 200, new_bytes.substr(0, new_bytes.size() - 2) + "X\n");
@@ -167,7 +169,8 @@ TEST_F(ProgramUpdate, AFolderThePlayerCannotWriteIsSaidPlainly) {
   ::close(answer[1]);
   std::string text;
   char buffer[512];
-  for (ssize_t got; (got = ::read(answer[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = ::read(answer[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(got));
   ::close(answer[0]);
   int status = 0;
   ::waitpid(child, &status, 0);

@@ -101,8 +101,8 @@ TEST_F(UpdateCheck, NoContentIsNoUpdateAndOtherStatusesAreErrors) {
 TEST_F(UpdateCheck, RefusesAnAddressThatIsNotHttps) {
   auto client = common::HttpClient::create();
   ASSERT_TRUE(client);
-  const auto refused = check_for_update(*client, "http://127.0.0.1:1/v1/launcher/latest", key,
-                                        *parse_semantic_version("1.2.9"));
+  const auto refused =
+      check_for_update(*client, "http://127.0.0.1:1/v1/launcher/latest", key, *parse_semantic_version("1.2.9"));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().display(), "adresse de mise à jour non https");
 }

@@ -40,8 +40,8 @@ TEST(SemanticVersion, OrdersByNumbersThenPreRelease) {
 }
 
 TEST(SemanticVersion, RefusesWhatIsNotOne) {
-  for (const char* text : {"", "1.2", "1.2.9.1", "v1.2.9", "01.2.9", "1.02.9", "1.2.9-", "1.2.9-beta..1",
-                           "1.2.9-01", "1.2.9+", "1.2.9-bêta", " 1.2.9", "1.2.-9", "18446744073709551616.0.0"}) {
+  for (const char* text : {"", "1.2", "1.2.9.1", "v1.2.9", "01.2.9", "1.02.9", "1.2.9-", "1.2.9-beta..1", "1.2.9-01",
+                           "1.2.9+", "1.2.9-bêta", " 1.2.9", "1.2.-9", "18446744073709551616.0.0"}) {
     EXPECT_FALSE(parse_semantic_version(text)) << text;
   }
 }
