@@ -62,7 +62,9 @@ export function restartProcess(): Promise<void> {
   return call('plugin:process|restart');
 }
 
+// The release the host found and kept; the page names it by `id` alone.
 export interface UpdateOffer {
+  id: number;
   version: string;
 }
 
@@ -77,13 +79,13 @@ export type UpdateEvent =
 
 // Downloads and installs the offered update; its progress arrives, in order, as events of
 // the call's own channel. Resolves once installed.
-export async function downloadAndInstall(onEvent: (event: UpdateEvent) => void): Promise<void> {
+export async function downloadAndInstall(offer: UpdateOffer, onEvent: (event: UpdateEvent) => void): Promise<void> {
   const channel = `updater://progress/${String(Date.now())}`;
   const stop = await listen<UpdateEvent>(channel, (event) => {
     onEvent(event.payload);
   });
   try {
-    await call('plugin:updater|download_and_install', { onEvent: channel });
+    await call('plugin:updater|download_and_install', { id: offer.id, onEvent: channel });
   } finally {
     stop();
   }

@@ -36,6 +36,9 @@ ClaimOutcome GtkHost::claim_single_instance(const std::vector<std::string>& args
 
 common::Expected<void, std::string> GtkHost::build(const config::AppContext& context) {
   context_ = &context;
+  updater_ = std::make_unique<UpdaterService>(
+      context.updater, context.identity.version, program_,
+      [this](std::string event, std::string payload) { emit_event(event, std::move(payload)); });
   g_set_prgname("orvane-launcher");
   // Placement, keep-above and work areas are those of X11 (a Wayland session runs the
   // launcher through XWayland).

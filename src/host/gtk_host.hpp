@@ -18,6 +18,7 @@
 #include "host/shim.hpp"
 #include "host/single_instance.hpp"
 #include "host/tray_icon.hpp"
+#include "host/updater_service.hpp"
 
 namespace orvane::host {
 
@@ -91,6 +92,8 @@ class GtkHost final : public DesktopHost {
   void restart(lib::PendingCall reply);
   [[nodiscard]] bool service_enabled(Service service) const { return services_.contains(service); }
   [[nodiscard]] const config::AppContext& context() const { return *context_; }
+  // The update service; exists once `build` has run.
+  [[nodiscard]] UpdaterService& updater() { return *updater_; }
   [[nodiscard]] bool automation() const { return options_.automation; }
   [[nodiscard]] WebKitWebContext* web_context() const { return web_context_; }
 
@@ -117,6 +120,7 @@ class GtkHost final : public DesktopHost {
   bool exiting_ = false;
   std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;
   std::unique_ptr<TrayIcon> tray_;
+  std::unique_ptr<UpdaterService> updater_;
 };
 
 // Registers the asset scheme on `context` (secure and CORS-enabled), serving `app`'s table.

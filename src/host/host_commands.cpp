@@ -140,7 +140,9 @@ void run_host_command(GtkHost& host, WebWindow& window, const PageMessage& messa
     return process_command(host, command, message.args, std::move(reply));
   }
   if (family == "updater" && host.service_enabled(Service::updater)) {
-    return reply.reject("mise à jour du launcher pas encore disponible dans cette version");
+    if (command == "check") return host.updater().check(std::move(reply));
+    if (command == "download_and_install") return host.updater().download_and_install(message.args, std::move(reply));
+    return reply.reject("commande hôte non disponible : " + message.name);
   }
   if (family == "dialog" || family == "opener" || family == "process" || family == "updater") {
     return reply.reject("commande hôte inconnue : " + message.name);

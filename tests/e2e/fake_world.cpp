@@ -6,14 +6,20 @@
 // $ORVANE_SETTINGS file, says "ready" and serves until its standard input closes. The hub
 // grants every attestation the token "e2e-attestation".
 //
-//   fake_world [--slow-sign-in] <settings file to write>
+//   fake_world [--slow-sign-in] [--launcher-release <program> [--bad-release-signature]]
+//              <settings file to write>
 //
 // With --slow-sign-in, Microsoft answers "authorization_pending" to the first polls of a
 // device code, so that a person sees the sign-in screen before it is approved.
+// The hub answers the launcher's update check with 204, or, with --launcher-release, with
+// version 9.0.0 whose program file is <program>, signed by Debian's minisign with a key made
+// now, whose public half goes into the settings as `updater_public_key`. With
+// --bad-release-signature the signature is that key's signature of other bytes.
 
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "common/files.hpp"
@@ -21,6 +27,7 @@
 #include "common/json_write.hpp"
 #include "fakes/fake_accounts.hpp"
 #include "fakes/fake_pack_world.hpp"
+#include "fakes/launcher_release.hpp"
 
 namespace {
 
@@ -36,9 +43,25 @@ std::string merged_settings(const std::string& first, const std::string& second)
 
 int main(int argc, char** argv) {
   using namespace orvane::testing;
-  const bool slow_sign_in = argc == 3 && std::strcmp(argv[1], "--slow-sign-in") == 0;
-  if (argc != 2 && !slow_sign_in) {
-    std::fprintf(stderr, "usage: fake_world [--slow-sign-in] <settings file>\n");
+  bool slow_sign_in = false;
+  bool bad_signature = false;
+  const char* release_program = nullptr;
+  int at = 1;
+  for (; at < argc - 1; ++at) {
+    if (std::strcmp(argv[at], "--slow-sign-in") == 0) {
+      slow_sign_in = true;
+    } else if (std::strcmp(argv[at], "--bad-release-signature") == 0) {
+      bad_signature = true;
+    } else if (std::strcmp(argv[at], "--launcher-release") == 0 && at + 1 < argc - 1) {
+      release_program = argv[++at];
+    } else {
+      break;
+    }
+  }
+  if (at != argc - 1) {
+    std::fprintf(stderr,
+                 "usage: fake_world [--slow-sign-in] [--launcher-release <program> [--bad-release-signature]] "
+                 "<settings file>\n");
     return 2;
   }
   const char* settings_file = argv[argc - 1];
@@ -54,7 +77,14 @@ int main(int argc, char** argv) {
     return FakeResponse{200, R"({"token":"e2e-attestation"})", {{"Content-Type", "application/json"}}};
   });
 
-  const std::string settings = merged_settings(world.settings_json(), accounts.settings_json());
+  std::optional<FakeLauncherRelease> release;
+  if (release_program != nullptr)
+    release.emplace(world.server, release_program, bad_signature);
+  else
+    serve_no_launcher_release(world.server);
+
+  std::string settings = merged_settings(world.settings_json(), accounts.settings_json());
+  if (release) settings = merged_settings(settings, release->settings_json());
   if (auto written = orvane::common::write_file_atomic(settings_file, settings); !written) {
     std::fprintf(stderr, "fake_world: %s\n", written.error().display().c_str());
     return 1;

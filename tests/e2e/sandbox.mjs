@@ -1,7 +1,7 @@
 // What every real-window test needs around the launcher: a private set of user folders,
 // and calls into the page of the window the driver is on.
 import { spawn } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
@@ -87,18 +87,31 @@ export function startFakeWorld(settingsFile, env, flags = []) {
   });
 }
 
-// Starts the fake world and, pointed at it, the test build's launcher under WebKitWebDriver
-// with `sandbox.env` and `extraEnv`; resolves with both once the page can call the core.
-export async function openOnFakeWorld(sandbox, extraEnv = {}) {
+// Starts the fake world (with `worldFlags`) and, pointed at it, the test build's launcher (or
+// `program`) under WebKitWebDriver with `sandbox.env` and `extraEnv`; resolves with both once
+// the page can call the core.
+export async function openOnFakeWorld(sandbox, extraEnv = {}, { program, worldFlags = [] } = {}) {
   const settingsFile = path.join(sandbox.root, 'settings.json');
-  const world = await startFakeWorld(settingsFile, sandbox.env);
+  const world = await startFakeWorld(settingsFile, sandbox.env, worldFlags);
   try {
     const driver = await Driver.start({ ...sandbox.env, ...extraEnv, ORVANE_SETTINGS: settingsFile });
-    await driver.newSession(process.env.ORVANE_LAUNCHER, ['--automation']);
+    await driver.newSession(program ?? process.env.ORVANE_LAUNCHER, ['--automation']);
     await until('the page', () => driver.execute(`return document.readyState === 'complete' && !!window.__orvane;`));
     return { world, driver };
   } catch (error) {
     world.stdin.end();
     throw error;
   }
+}
+
+// The id of the process that runs the program file `program`, or null.
+export function processOf(program) {
+  for (const entry of readdirSync('/proc')) {
+    try {
+      if (/^\d+$/.test(entry) && readlinkSync(`/proc/${entry}/exe`) === program) return Number(entry);
+    } catch {
+      // A process that ended meanwhile, or one of another user.
+    }
+  }
+  return null;
 }

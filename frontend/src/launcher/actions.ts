@@ -155,12 +155,13 @@ export function createActions(store: Store, translate: () => Translate) {
     },
 
     startUpdate: async (): Promise<void> => {
-      if (get().pendingUpdate === null) return;
+      const offer = get().pendingUpdate;
+      if (offer === null) return;
       set({ errorText: '', updating: true, updatePct: null });
       let expected = 0;
       let received = 0;
       try {
-        await downloadAndInstall((event) => {
+        await downloadAndInstall(offer, (event) => {
           if (event.event === 'Started') expected = event.data.contentLength ?? 0;
           if (event.event !== 'Progress') return;
           received += event.data.chunkLength;
