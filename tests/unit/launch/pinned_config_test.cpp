@@ -170,7 +170,7 @@ TEST_F(PinnedConfig, AnythingButARegularFileOfTextIsLeftAlone) {
     const std::string large = pinned.rewritten + "#" + std::string(1 << 20, ' ') + "\n";
     put(pinned.file, large);
     pinned.patch();
-    EXPECT_EQ(read(pinned.file), large) << pinned.file;
+    EXPECT_TRUE(read(pinned.file) == large) << pinned.file << " was rewritten";
     fs::remove(path);
 
     fs::create_directory(path);
