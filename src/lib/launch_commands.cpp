@@ -119,18 +119,18 @@ Result<std::string> launch_game(App& app, const LaunchServices& services, std::u
   if (auto memory = check_game_memory(services, ram_mb); !memory) return common::fail(std::move(memory).error());
   const auto session = app.session.get();
   if (!session) return common::fail_message("connexion Microsoft requise");
+  // Held to the end of the launch: a second launch meanwhile finds the game launched.
+  auto slot = services.game.take_slot();
+  if (!slot) return common::fail_message(already_running);
+  // Nothing writes the installation from its record's reading to the game's start.
+  const auto lease = try_begin_operation();
+  if (!lease) return common::fail_message(operation_busy_text);
   auto installation = load_installation();
   if (!installation) return common::fail(std::move(installation).error());
   const auto& record = installation->record;
   const auto& pack = record.modpack_version;
-
-  // Held to the end of the launch: a second launch meanwhile finds the game launched.
-  auto slot = services.game.take_slot();
-  if (!slot || services.game.is_game_running() || services.game.track_game_process(installation->java))
+  if (services.game.is_game_running() || services.game.track_game_process(installation->java))
     return common::fail_message(already_running);
-  // Nothing writes the installation while the game is checked and started from it.
-  const auto lease = try_begin_operation();
-  if (!lease) return common::fail_message(operation_busy_text);
 
   auto scan = services.scan_mods(record);
   if (!scan) return common::fail(std::move(scan).error());
