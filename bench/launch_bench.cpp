@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
         .wall_clock = common::system_wall_clock(),
         .join_attempt_limit = std::chrono::milliseconds(8000),
         .scan_mods = launch::scan_mods_folder,
+        .total_ram_mb = [] { return std::uint64_t{32768}; },
         .command_line_inputs =
             [] {
               return launch::CommandLineInputs{

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -134,7 +135,9 @@ Status write_file_atomic(const fs::path& target, std::string_view bytes, const A
   const int fd = create_temporary(target, static_cast<mode_t>(options.mode), temporary);
   if (fd < 0) return fail(io_error(last_system_error(), temporary));
 
-  std::error_code error = write_all(fd, bytes);
+  std::error_code error;
+  if (options.exact_mode && ::fchmod(fd, static_cast<mode_t>(options.mode)) != 0) error = last_system_error();
+  if (!error) error = write_all(fd, bytes);
   if (!error && ::fsync(fd) != 0) error = last_system_error();
   if (::close(fd) != 0 && !error) error = last_system_error();
   if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = last_system_error();

@@ -29,6 +29,9 @@ struct AtomicWriteOptions {
                                 std::filesystem::perms::group_read | std::filesystem::perms::others_read;
   // Create the target's folder (and its parents) first.
   bool create_parents = false;
+  // Give the new file `mode` exactly, whatever the umask: a rewrite that keeps the mode of
+  // the file it replaces.
+  bool exact_mode = false;
 };
 
 // Replaces `target` with `bytes` through a temporary file and a rename; on failure the

@@ -1,5 +1,8 @@
 #include "host/gtk_host.hpp"
 
+#include <glib-unix.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "config/window_grants.hpp"
@@ -13,6 +16,15 @@
 namespace orvane::host {
 
 std::unique_ptr<DesktopHost> make_desktop_host(HostOptions options) { return std::make_unique<GtkHost>(options); }
+
+namespace {
+
+gboolean on_end_signal(gpointer data) {
+  static_cast<GtkHost*>(data)->quit(0);
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
 
 GtkHost::~GtkHost() {
   windows_.clear();
@@ -62,6 +74,9 @@ common::Expected<void, std::string> GtkHost::build(const config::AppContext& con
   if (options_.automation) enable_automation(*this, web_context_);
 #endif
   loop_ = g_main_loop_new(nullptr, FALSE);
+  // The session ending, a terminal closing or Ctrl-C ends the launcher as closing its last
+  // window does: on the main loop, through the exit handling (windows saved), with code 0.
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, on_end_signal, this);
   return {};
 }
 

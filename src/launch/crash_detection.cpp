@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "common/files.hpp"
+#include "common/regular_file.hpp"
 #include "common/json_read.hpp"
 #include "common/json_write.hpp"
 #include "common/utf8.hpp"
@@ -14,6 +14,8 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view description_label = "Description:";
 constexpr std::size_t summary_line_chars = 300;
+// A report lists the mods and the system; one larger than this is not the game's.
+constexpr std::size_t max_report_bytes = 16 << 20;
 
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -91,12 +93,16 @@ std::vector<std::string> crash_summary(std::string_view report_text) {
 std::optional<GameCrash> detect_game_crash(std::optional<std::int32_t> exit_code, const LastLaunch& launches) {
   const auto launch = launches.get();
   if (!launch) return std::nullopt;
-  const auto report = pick_crash_report(launch->game_folder, launch->started);
+  return detect_game_crash(exit_code, *launch);
+}
+
+std::optional<GameCrash> detect_game_crash(std::optional<std::int32_t> exit_code, const LastLaunch::Value& launch) {
+  const auto report = pick_crash_report(launch.game_folder, launch.started);
   if (!report && exit_code.value_or(0) == 0) return std::nullopt;
   GameCrash crash{exit_code, std::nullopt, {}};
   if (report) {
     crash.report = common::utf8_lossy(report->path.filename().string());
-    if (auto text = common::read_file(report->path)) crash.summary = crash_summary(*text);
+    if (auto text = common::read_regular_file(report->path, max_report_bytes)) crash.summary = crash_summary(text->bytes);
   }
   return crash;
 }

@@ -62,8 +62,11 @@ struct GameCrash {
   std::vector<std::string> summary;
 };
 
-// The crash to raise for a game that ended with `exit_code` (none when not recorded), or
-// none: no last launch, or no report and an exit code of 0 or none.
+// The crash to raise for the game of `launch` that ended with `exit_code` (none when not
+// recorded), or none: no report and an exit code of 0 or none.
+[[nodiscard]] std::optional<GameCrash> detect_game_crash(std::optional<std::int32_t> exit_code,
+                                                         const LastLaunch::Value& launch);
+// The same for the last launch; none without one.
 [[nodiscard]] std::optional<GameCrash> detect_game_crash(std::optional<std::int32_t> exit_code,
                                                          const LastLaunch& launches);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/files.hpp"
+#include "common/regular_file.hpp"
 #include "common/settings.hpp"
 #include "common/text.hpp"
 #include "common/utf8.hpp"
@@ -17,30 +18,44 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view blanks = " \t\r\n\f\v";
 
-// The file's lines when it reads as UTF-8 text; "\r\n" and "\n" end a line, and a final
-// line end makes no empty line after it.
-std::optional<std::vector<std::string>> read_lines(const fs::path& file, std::string* whole = nullptr) {
-  auto text = common::read_file(file);
-  if (!text || !common::is_valid_utf8(*text)) return std::nullopt;
+// The pinned files are small text files; anything larger is not one the game wrote.
+constexpr std::size_t max_config_bytes = 1 << 20;
+
+struct ConfigText {
+  std::string whole;
   std::vector<std::string> lines;
+  fs::perms mode = fs::perms::none;
+};
+
+// The file's lines when it is a regular file, not a link, that reads as UTF-8 text; "\r\n"
+// and "\n" end a line, and a final line end makes no empty line after it.
+std::optional<ConfigText> read_config(const fs::path& file) {
+  auto read = common::read_regular_file(file, max_config_bytes, common::LinkUse::refuse);
+  if (!read || !common::is_valid_utf8(read->bytes)) return std::nullopt;
+  ConfigText config{std::move(read->bytes), {}, read->mode};
+  const std::string& text = config.whole;
   std::size_t at = 0;
-  while (at < text->size()) {
-    std::size_t end = text->find('\n', at);
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
     const bool last = end == std::string::npos;
-    if (last) end = text->size();
-    std::string line = text->substr(at, end - at);
+    if (last) end = text.size();
+    std::string line = text.substr(at, end - at);
     if (!last && !line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
+    config.lines.push_back(std::move(line));
     at = end + 1;
   }
-  if (whole != nullptr) *whole = std::move(*text);
-  return lines;
+  return config;
 }
 
-void write_lines(const fs::path& file, const std::vector<std::string>& lines) {
+// Replaces the file, keeping its permission bits.
+void write_config(const fs::path& file, std::string_view text, fs::perms mode) {
+  (void)common::write_file_atomic(file, text, {.mode = mode, .create_parents = false, .exact_mode = true});
+}
+
+void write_lines(const fs::path& file, const ConfigText& config) {
   std::string text;
-  for (const auto& line : lines) text += line + "\n";
-  (void)common::write_file_atomic(file, text);
+  for (const auto& line : config.lines) text += line + "\n";
+  write_config(file, text, config.mode);
 }
 
 std::string_view without_indentation(std::string_view line) {
@@ -100,37 +115,37 @@ bool is_boot_mod_jar(std::string_view name) {
 void patch_fml_toml(const fs::path& game_folder) {
   if (!mods_hold_boot_jar(game_folder / "mods")) return;
   const fs::path file = game_folder / "config" / "fml.toml";
-  std::string text;
-  auto lines = read_lines(file, &text);
-  if (!lines) return;
+  auto config = read_config(file);
+  if (!config) return;
   bool found = false;
   bool changed = false;
-  for (auto& line : *lines) {
+  for (auto& line : config->lines) {
     if (!without_indentation(line).starts_with("earlyWindowProvider")) continue;
     found = true;
     if (common::trim_blanks(line) == pinned_early_window_line) continue;
     line = pinned_early_window_line;
     changed = true;
   }
-  if (found && changed) write_lines(file, *lines);
+  if (found && changed) write_lines(file, *config);
   if (!found) {
-    const std::string appended = std::string(trim_end(text)) + "\n" + std::string(pinned_early_window_line) + "\n";
-    (void)common::write_file_atomic(file, appended);
+    const std::string appended =
+        std::string(trim_end(config->whole)) + "\n" + std::string(pinned_early_window_line) + "\n";
+    write_config(file, appended, config->mode);
   }
 }
 
 void patch_client_toml(const fs::path& game_folder, const ClientAddresses& addresses) {
   const fs::path file = game_folder / "config" / "vozudadezuzud-client.toml";
-  auto lines = read_lines(file);
-  if (!lines) return;
+  auto config = read_config(file);
+  if (!config) return;
   bool changed = false;
-  for (auto& line : *lines) {
+  for (auto& line : config->lines) {
     if (auto pinned = pin_client_setting_line(line, addresses)) {
       line = std::move(*pinned);
       changed = true;
     }
   }
-  if (changed) write_lines(file, *lines);
+  if (changed) write_lines(file, *config);
 }
 
 ClientAddresses built_in_client_addresses() {

@@ -2,10 +2,12 @@
 // Two corrections of the game's configuration made right before it starts, while no game
 // can be reading the files: the loader's early window pinned to the server's boot mod in
 // "config/fml.toml", and loopback addresses in "config/vozudadezuzud-client.toml" replaced
-// by the built-in ones. Neither reports anything: a missing, unreadable or invalid UTF-8
-// file, or a failed write, leaves the file exactly as it was. A file is written only when a
-// line changed, through a temporary file in its folder and a rename; it is never created.
-// A rewritten file has LF line ends and ends with one.
+// by the built-in ones. Neither reports anything: a missing or unreadable file, a link, a
+// FIFO or anything else that is not a regular file, a file over 1 MiB or not valid UTF-8,
+// or a failed write, leaves the file exactly as it was (the read never waits). A file is
+// written only when a line changed, through a temporary file in its folder and a rename,
+// with the permission bits it had; it is never created. A rewritten file has LF line ends
+// and ends with one.
 
 #include <filesystem>
 #include <string>

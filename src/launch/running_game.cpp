@@ -2,21 +2,52 @@
 
 namespace orvane::launch {
 
+RunningGame::Slot::~Slot() {
+  if (game_ == nullptr) return;
+  const std::lock_guard lock(game_->child_mutex_);
+  game_->slot_taken_ = false;
+}
+
 bool RunningGame::Slot::child_alive() {
-  if (!game_.child_) return false;
-  const platform::ChildPoll poll = game_.processes_.poll_child(*game_.child_);
+  const std::lock_guard lock(game_->child_mutex_);
+  return game_->poll_child_locked();
+}
+
+bool RunningGame::Slot::tracked_alive() { return game_->tracked_game_alive(); }
+
+std::uint64_t RunningGame::Slot::store_child(platform::ProcessId child) {
+  const std::lock_guard lock(game_->child_mutex_);
+  game_->child_ = Child{child, ++game_->children_stored_};
+  return game_->child_->number;
+}
+
+std::optional<RunningGame::Slot> RunningGame::take_slot() {
+  const std::lock_guard lock(child_mutex_);
+  if (slot_taken_) return std::nullopt;
+  slot_taken_ = true;
+  return Slot(*this);
+}
+
+bool RunningGame::poll_child_locked() {
+  if (!child_) return false;
+  const platform::ChildPoll poll = processes_.poll_child(child_->id);
   if (poll.state == platform::ChildPoll::State::running) return true;
-  if (poll.state == platform::ChildPoll::State::ended) {
-    const std::lock_guard exit_lock(game_.exit_mutex_);
-    game_.exit_status_ = poll.exit_code;
-  }
-  game_.child_.reset();
+  if (poll.state == platform::ChildPoll::State::ended) exit_statuses_[child_->number] = poll.exit_code;
+  child_.reset();
   return false;
 }
 
 bool RunningGame::is_game_running() {
-  if (hold_slot().child_alive()) return true;
+  {
+    const std::lock_guard lock(child_mutex_);
+    if (poll_child_locked()) return true;
+  }
   return tracked_game_alive();
+}
+
+bool RunningGame::child_running(std::uint64_t child_number) {
+  const std::lock_guard lock(child_mutex_);
+  return child_ && child_->number == child_number && poll_child_locked();
 }
 
 bool RunningGame::tracked_game_alive() {
@@ -39,9 +70,13 @@ bool RunningGame::track_game_process(const std::filesystem::path& executable) {
   return false;
 }
 
-std::optional<std::int32_t> RunningGame::take_exit_status() {
-  const std::lock_guard lock(exit_mutex_);
-  return std::exchange(exit_status_, std::nullopt);
+std::optional<std::int32_t> RunningGame::take_exit_status(std::uint64_t child_number) {
+  const std::lock_guard lock(child_mutex_);
+  const auto found = exit_statuses_.find(child_number);
+  if (found == exit_statuses_.end()) return std::nullopt;
+  const std::int32_t code = found->second;
+  exit_statuses_.erase(found);
+  return code;
 }
 
 bool RunningGame::process_runs_exe(platform::ProcessId id, const std::filesystem::path& executable) const {

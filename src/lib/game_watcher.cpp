@@ -7,13 +7,16 @@ namespace orvane::lib {
 void game_watcher(const GameWatch& watch) {
   do {
     watch.sleeper.sleep_for(watch.interval, {});
-  } while (watch.game.is_game_running());
-  // The tool windows close but stay recorded as open; `main` comes back.
+  } while (watch.game.child_running(watch.child_number));
   App& app = watch.app;
-  desktop::end_game_session_windows(app);
-  app.host.run_on_main([&app] { desktop::show_main_window(app); });
-  const auto exit_code = watch.game.take_exit_status();
-  if (const auto crash = launch::detect_game_crash(exit_code, watch.launches))
+  // A game launched since belongs to its own watcher, which ends the session after it.
+  if (!watch.game.is_game_running()) {
+    // The tool windows close but stay recorded as open; `main` comes back.
+    desktop::end_game_session_windows(app);
+    app.host.run_on_main([&app] { desktop::show_main_window(app); });
+  }
+  const auto exit_code = watch.game.take_exit_status(watch.child_number);
+  if (const auto crash = launch::detect_game_crash(exit_code, watch.launch))
     app.host.emit_event(game_crashed_event, launch::game_crash_json(*crash));
 }
 

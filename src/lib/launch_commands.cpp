@@ -12,11 +12,14 @@
 #include "install_record/record_store.hpp"
 #include "launch/attestation.hpp"
 #include "launch/game_environment.hpp"
+#include "launch/game_memory.hpp"
+#include "launch/hardware.hpp"
 #include "launch/mods_gate.hpp"
 #include "launch/pinned_config.hpp"
 #include "lib/app.hpp"
 #include "lib/data_folder.hpp"
 #include "lib/game_watcher.hpp"
+#include "lib/operation_guard.hpp"
 #include "platform/system_info.hpp"
 #include "telemetry/classify_error.hpp"
 
@@ -50,31 +53,45 @@ Result<Installation> load_installation() {
   return Installation{std::move(**record), std::move(launch), std::move(java)};
 }
 
-// Steps 9 to 12 of a launch: under the slot, the second check, the pins and the start.
-Result<platform::ProcessId> start_under_slot(const LaunchServices& services, const launch::LaunchCommand& command,
-                                             std::vector<std::string> environment) {
-  auto slot = services.game.hold_slot();
+struct StartedChild {
+  platform::ProcessId id = 0;
+  std::uint64_t number = 0;  // as the slot numbered it
+};
+
+// The end of a launch, under the slot: the second check, the pins and the start. The pins
+// write with no lock held, so that `game_launched` and the watchers never wait on a disk.
+Result<StartedChild> start_in_slot(const LaunchServices& services, launch::RunningGame::Slot& slot,
+                                    const launch::LaunchCommand& command, std::vector<std::string> environment) {
   if (slot.child_alive() || slot.tracked_alive()) return common::fail_message(already_running);
   launch::patch_fml_toml(command.working_folder);
   launch::patch_client_toml(command.working_folder, launch::built_in_client_addresses());
   auto child =
       services.processes.spawn({command.program, command.arguments, command.working_folder, std::move(environment)});
   if (!child) return common::fail(std::move(child).error());
-  slot.store_child(*child);
-  return *child;
+  return StartedChild{*child, slot.store_child(*child)};
 }
 
-// Reopens the tool windows recorded as open, hides `main` and starts the watcher; when the
-// watcher cannot start, `main` comes back at once (nothing else would ever show it again).
-void begin_game_session(App& app, const LaunchServices& services) {
+// Reopens the tool windows recorded as open, hides `main` and starts the watcher of the
+// child; when the watcher cannot start, `main` comes back at once (nothing else would ever
+// show it again).
+void begin_game_session(App& app, const LaunchServices& services, std::uint64_t child_number,
+                        launch::LastLaunch::Value launch) {
   app.host.run_on_main([&app] {
     desktop::reopen_saved_windows(app);
     if (app.host.has_window("main")) (void)app.host.hide_window("main");
   });
-  const GameWatch watch{app, services.game, services.launches, services.sleeper};
+  const GameWatch watch{app, services.game, child_number, std::move(launch), services.sleeper};
   if (services.start_thread([watch] { game_watcher(watch); })) return;
   std::fprintf(stderr, "surveillance du jeu impossible : la fenêtre du launcher reste affichée\n");
   app.host.run_on_main([&app] { desktop::show_main_window(app); });
+}
+
+common::Status check_game_memory(const LaunchServices& services, std::uint64_t ram_mb) {
+  const std::uint64_t most = launch::max_game_ram_mb(services.total_ram_mb());
+  if (ram_mb >= launch::min_game_ram_mb && ram_mb <= most) return {};
+  return common::fail_message("mémoire du jeu refusée : " + std::to_string(ram_mb) + " Mo (de " +
+                              std::to_string(launch::min_game_ram_mb) + " à " + std::to_string(most) +
+                              " Mo sur cet ordinateur)");
 }
 
 void blocked(const LaunchServices& services, std::string_view detail, const std::optional<std::string>& pack) {
@@ -99,13 +116,19 @@ bool start_detached(std::function<void()> body) {
 }  // namespace
 
 Result<std::string> launch_game(App& app, const LaunchServices& services, std::uint64_t ram_mb) {
+  if (auto memory = check_game_memory(services, ram_mb); !memory) return common::fail(std::move(memory).error());
   const auto session = app.session.get();
   if (!session) return common::fail_message("connexion Microsoft requise");
+  // Held to the end of the launch: a second launch meanwhile finds the game launched.
+  auto slot = services.game.take_slot();
+  if (!slot) return common::fail_message(already_running);
+  // Nothing writes the installation from its record's reading to the game's start.
+  const auto lease = try_begin_operation();
+  if (!lease) return common::fail_message(operation_busy_text);
   auto installation = load_installation();
   if (!installation) return common::fail(std::move(installation).error());
   const auto& record = installation->record;
   const auto& pack = record.modpack_version;
-
   if (services.game.is_game_running() || services.game.track_game_process(installation->java))
     return common::fail_message(already_running);
 
@@ -129,12 +152,14 @@ Result<std::string> launch_game(App& app, const LaunchServices& services, std::u
   if (!command) return common::fail(std::move(command).error());
   auto environment = launch::game_environment(services.environment(), {attestation->token, pack, app.bridge_endpoint});
 
-  auto child = start_under_slot(services, *command, std::move(environment));
+  auto child = start_in_slot(services, *slot, *command, std::move(environment));
   if (!child) return common::fail(std::move(child).error());
 
-  services.launches.record(command->working_folder, launch::to_launch_time(services.wall_clock.now()));
-  begin_game_session(app, services);
-  services.start_session_sampler({*child, ram_mb, command->working_folder, pack});
+  const launch::LastLaunch::Value started{command->working_folder,
+                                          launch::to_launch_time(services.wall_clock.now())};
+  services.launches.record(started.game_folder, started.started);
+  begin_game_session(app, services, child->number, started);
+  services.start_session_sampler({child->id, ram_mb, command->working_folder, pack});
   services.queue_telemetry_event(
       "launch", attestation->warning ? std::optional<std::string>("no_attestation") : std::nullopt, pack);
   return attestation->warning ? json_result(*attestation->warning) : json_null();
@@ -155,6 +180,7 @@ LaunchServices system_launch_services() {
       .wall_clock = common::system_wall_clock(),
       .join_attempt_limit = std::chrono::milliseconds(8000),
       .scan_mods = launch::scan_mods_folder,
+      .total_ram_mb = [] { return launch::probe_hardware().total_ram_mb; },
       .command_line_inputs =
           [] {
             const auto desktop = desktop::load_desktop_settings();

@@ -45,6 +45,8 @@ struct LaunchServices {
   std::chrono::milliseconds join_attempt_limit{8000};
   // The mods-folder scan against the record.
   std::function<common::Result<launch::ModsScan>(const install_record::InstallRecord&)> scan_mods;
+  // The machine's total physical memory in MiB, which bounds the memory a launch accepts.
+  std::function<std::uint64_t()> total_ram_mb;
   // What the command line reads besides the profiles, taken afresh at each launch.
   std::function<launch::CommandLineInputs()> command_line_inputs;
   // The launcher's own environment, "NAME=value" entries.
@@ -57,10 +59,14 @@ struct LaunchServices {
 };
 
 // The process's own: real processes, waits and clocks, the installation's mods scan, the system's
-// processor count, ORVANE_GC and the desktop settings; telemetry and sampling do nothing yet.
+// memory and processor count, ORVANE_GC and the desktop settings; telemetry and sampling do
+// nothing yet.
 [[nodiscard]] LaunchServices system_launch_services();
 
 // The body of `launch_game`: resolves with null or the launch warning as a JSON string.
+// Refuses a memory outside the launcher window's sliders (`game_memory.hpp`), a second game
+// or a launch while another one runs, and a launch while an operation on the installation
+// holds the operation guard, which the launch then holds until its game has started.
 [[nodiscard]] common::Result<std::string> launch_game(App& app, const LaunchServices& services, std::uint64_t ram_mb);
 
 // Tracks a game of the installation's runtime that is already running; silent on every

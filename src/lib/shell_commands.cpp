@@ -1,15 +1,12 @@
 #include "lib/shell_commands.hpp"
 
-#include <algorithm>
-
 #include "common/json_write.hpp"
+#include "launch/game_memory.hpp"
 #include "launch/hardware.hpp"
 #include "platform/folders.hpp"
 
 namespace orvane::lib {
 namespace {
-
-std::uint64_t saturating_sub(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
 
 common::Result<std::string> system_profile(const CommandContext&) {
   return json_result(launch::to_json(launch::probe_hardware()));
@@ -17,7 +14,7 @@ common::Result<std::string> system_profile(const CommandContext&) {
 
 common::Result<std::string> recommended_ram(const CommandContext& call) {
   const auto total = launch::probe_hardware().total_ram_mb;
-  return json_result(recommended_ram_mb(total, call.args.u64("minMb")));
+  return json_result(launch::recommended_ram_mb(total, call.args.u64("minMb")));
 }
 
 common::Result<std::string> default_install_dir(const CommandContext&) {
@@ -27,12 +24,6 @@ common::Result<std::string> default_install_dir(const CommandContext&) {
 }
 
 }  // namespace
-
-std::uint64_t recommended_ram_mb(std::uint64_t total_mb, std::uint64_t min_mb) {
-  const std::uint64_t upper = std::max<std::uint64_t>(saturating_sub(total_mb, 2048), 2048);
-  const std::uint64_t proposal = std::min({total_mb / 2, saturating_sub(total_mb, 3072), std::uint64_t{10240}});
-  return std::min(upper, std::max(proposal, min_mb));
-}
 
 void register_shell_commands(CommandRegistry& registry) {
   registry.add("system_profile", system_profile);

@@ -1,6 +1,7 @@
 #include "lib/vanish.hpp"
 
 #include "common/files.hpp"
+#include "common/regular_file.hpp"
 #include "common/json_write.hpp"
 #include "install_record/record_store.hpp"
 #include "lib/data_folder.hpp"
@@ -14,10 +15,13 @@ VanishChoice read_choice(const common::Json& value) {
                       .enabled = reader.defaulted("enabled", common::read_bool, false)};
 }
 
+// The file holds two booleans: anything larger was not written for the launcher.
+constexpr std::size_t max_vanish_bytes = 64 * 1024;
+
 std::optional<VanishChoice> load_choice(const std::filesystem::path& path) {
-  auto content = common::read_file(path);
+  auto content = common::read_regular_file(path, max_vanish_bytes);
   if (!content) return std::nullopt;
-  return read_vanish_choice(*content);
+  return read_vanish_choice(content->bytes);
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ struct VanishChoice {
 // one, and the data folder's or the install record's failure unchanged.
 [[nodiscard]] common::Result<std::filesystem::path> vanish_path();
 
-// The bodies of `vanish_choice` (never fails: both false whenever nothing valid is there)
+// The bodies of `vanish_choice` (never fails: both false whenever nothing valid is there,
+// which includes anything but a regular file of at most 64 KiB, read without waiting)
 // and `set_vanish` ("réservé aux admins" unless the file says `admin` true; the new record
 // replaces the file through a temporary file and a rename).
 [[nodiscard]] VanishChoice vanish_choice();

@@ -1,6 +1,7 @@
 #include "minecraft/version_profile.hpp"
 
 #include "common/files.hpp"
+#include "common/regular_file.hpp"
 #include "minecraft/names.hpp"
 
 namespace orvane::minecraft {
@@ -9,6 +10,9 @@ namespace {
 using common::Json;
 using common::ObjectReader;
 using common::read_string;
+
+// Far above the largest profile of a release; a larger file is not a profile.
+constexpr std::size_t max_profile_bytes = 16 << 20;
 
 std::vector<Json> read_values(const Json& value) {
   return common::read_list(value, [](const Json& item) { return item; });
@@ -79,9 +83,9 @@ common::Expected<Version, std::string> read_version_profile_text(std::string_vie
 common::Result<Version> read_version_profile(const std::filesystem::path& root, std::string_view id) {
   auto path = version_profile_path(root, id);
   if (!path) return common::fail(std::move(path).error());
-  auto text = common::read_file(*path);
+  auto text = common::read_regular_file(*path, max_profile_bytes);
   if (!text) return common::fail(std::move(text).error());
-  auto version = read_version_profile_text(*text);
+  auto version = read_version_profile_text(text->bytes);
   if (!version) return common::fail(common::CommandError::json(version.error()));
   return std::move(*version);
 }

@@ -57,7 +57,8 @@ struct Version {
 [[nodiscard]] common::Expected<Version, std::string> read_version_profile_text(std::string_view text);
 
 // Reads the profile of `id` below `root`: the io error when the id is refused (above) or the
-// file cannot be read, the json error when its content does not read.
+// file cannot be read (`read_regular_file`: anything but a regular file of at most 16 MiB is
+// refused without waiting), the json error when its content does not read.
 [[nodiscard]] common::Result<Version> read_version_profile(const std::filesystem::path& root, std::string_view id);
 
 }  // namespace orvane::minecraft

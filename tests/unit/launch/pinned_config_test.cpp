@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "common/files.hpp"
+#include "fakes/fifo.hpp"
 #include "fakes/test_dirs.hpp"
 
 namespace orvane::launch {
@@ -27,6 +30,19 @@ class PinnedConfig : public ::testing::Test {
     return text ? *text : "<absent>";
   }
   fs::file_time_type stamp(const fs::path& relative) { return fs::last_write_time(dir / relative); }
+
+  // Each pinned file with a text that its patch rewrites, and the patch.
+  struct Pinned {
+    fs::path file;
+    std::string rewritten;
+    std::function<void()> patch;
+  };
+  std::vector<Pinned> pinned_files() {
+    put("mods/orvane-boot-1.0.jar", "");
+    return {{"config/fml.toml", "earlyWindowProvider = \"fmlearlywindow\"\n", [this] { patch_fml_toml(dir.path()); }},
+            {"config/vozudadezuzud-client.toml", "serverAddress = \"localhost\"\n",
+             [this] { patch_client_toml(dir.path(), addresses); }}};
+  }
 
   // Runs the fml patch on `before` with a boot jar present; the file's content after it.
   std::string fml(const std::string& before) {
@@ -123,6 +139,50 @@ TEST_F(PinnedConfig, ClientOtherValuesAreNotWritten) {
   fs::remove(dir / "config/vozudadezuzud-client.toml");
   patch_client_toml(dir.path(), addresses);
   EXPECT_FALSE(fs::exists(dir / "config/vozudadezuzud-client.toml"));
+}
+
+TEST_F(PinnedConfig, ARewriteKeepsTheFilePermissionBits) {
+  for (const auto& pinned : pinned_files()) {
+    for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                                 fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                     fs::perms::group_write | fs::perms::others_read | fs::perms::others_write}) {
+      put(pinned.file, pinned.rewritten);
+      fs::permissions(dir / pinned.file, mode);
+      pinned.patch();
+      EXPECT_NE(read(pinned.file), pinned.rewritten) << pinned.file;
+      EXPECT_EQ(fs::status(dir / pinned.file).permissions(), mode) << pinned.file;
+    }
+  }
+}
+
+// A link is neither replaced nor written through, and a FIFO, a folder or a file over 1 MiB
+// is left alone without waiting.
+TEST_F(PinnedConfig, AnythingButARegularFileOfTextIsLeftAlone) {
+  for (const auto& pinned : pinned_files()) {
+    const fs::path path = dir / pinned.file;
+    put("elsewhere.toml", pinned.rewritten);
+    fs::create_symlink(dir / "elsewhere.toml", path);
+    pinned.patch();
+    EXPECT_TRUE(fs::is_symlink(path)) << pinned.file;
+    EXPECT_EQ(read("elsewhere.toml"), pinned.rewritten) << pinned.file;
+    fs::remove(path);
+
+    const std::string large = pinned.rewritten + "#" + std::string(1 << 20, ' ') + "\n";
+    put(pinned.file, large);
+    pinned.patch();
+    EXPECT_TRUE(read(pinned.file) == large) << pinned.file << " was rewritten";
+    fs::remove(path);
+
+    fs::create_directory(path);
+    pinned.patch();
+    EXPECT_TRUE(fs::is_directory(path)) << pinned.file;
+    fs::remove(path);
+
+    testing::make_fifo(path);
+    EXPECT_TRUE(testing::returns_despite_fifo(pinned.patch, {path})) << pinned.file;
+    EXPECT_TRUE(fs::is_fifo(path)) << pinned.file;
+    fs::remove(path);
+  }
 }
 
 }  // namespace

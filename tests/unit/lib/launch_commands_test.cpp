@@ -11,10 +11,12 @@
 #include "common/settings.hpp"
 #include "desktop/window_records.hpp"
 #include "fakes/accounts_world.hpp"
+#include "fakes/fifo.hpp"
 #include "fakes/game_process.hpp"
 #include "fakes/test_dirs.hpp"
 #include "install_record/record_store.hpp"
 #include "lib/data_folder.hpp"
+#include "lib/operation_guard.hpp"
 
 namespace orvane::lib {
 namespace {
@@ -95,6 +97,7 @@ class LaunchGame : public ::testing::Test {
         .wall_clock = common::system_wall_clock(),
         .join_attempt_limit = std::chrono::milliseconds(8000),
         .scan_mods = launch::scan_mods_folder,
+        .total_ram_mb = [] { return std::uint64_t{16384}; },
         .command_line_inputs =
             [this] {
               return launch::CommandLineInputs{
@@ -115,7 +118,11 @@ class LaunchGame : public ::testing::Test {
             [this](std::function<void()> body) {
               if (!threads_start) return false;
               const std::lock_guard lock(mutex);
-              threads.emplace_back(std::move(body));
+              if (defer_watchers) {
+                deferred.push_back(std::move(body));
+              } else {
+                threads.emplace_back(std::move(body));
+              }
               return true;
             },
     };
@@ -154,6 +161,9 @@ class LaunchGame : public ::testing::Test {
   std::vector<SessionSampling> sampled;
   std::vector<std::thread> threads;
   bool threads_start = true;
+  // Watchers are kept in `deferred` until the test starts them.
+  bool defer_watchers = false;
+  std::vector<std::function<void()>> deferred;
   bool registered = false;
 };
 
@@ -197,7 +207,90 @@ TEST_F(LaunchGame, StartsTheGameWithItsCommandLineAndEnvironmentAndHidesTheLaunc
             (Calls{"build chat", "reveal chat nofocus", "hide main", "close chat", "show main"}));
   EXPECT_TRUE(world.fake.host.events().empty()) << "exit code 0 and no report";
   EXPECT_FALSE(game_launched());
-  EXPECT_FALSE(game.take_exit_status()) << "the watcher took it";
+  EXPECT_FALSE(game.take_exit_status(1)) << "the watcher took it";
+}
+
+// The launcher window's sliders end at 10240 MiB on a machine of 16384 MiB.
+TEST_F(LaunchGame, AMemoryOutsideTheSlidersIsRefused) {
+  world.sign_in();
+  for (const std::uint64_t ram : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2047}, std::uint64_t{10241},
+                                  ~std::uint64_t{0}})
+    EXPECT_EQ(launch(ram),
+              "mémoire du jeu refusée : " + std::to_string(ram) + " Mo (de 2048 à 10240 Mo sur cet ordinateur)");
+  EXPECT_FALSE(fs::exists(dump));
+  EXPECT_TRUE(telemetry.empty());
+  EXPECT_EQ(launch(10240), "null");
+  EXPECT_EQ(testing::read_game_dump(dump)["argv"][1], "-Xmx10240M");
+}
+
+// An install writing the mods folder once let a game start from half its files.
+TEST_F(LaunchGame, AnOperationOnTheInstallationAndALaunchHoldEachOtherBack) {
+  world.sign_in();
+  {
+    const auto install = try_begin_operation();
+    ASSERT_TRUE(install);
+    EXPECT_EQ(launch(), "une opération sur l'installation est déjà en cours");
+  }
+  EXPECT_FALSE(fs::exists(dump));
+  EXPECT_TRUE(telemetry.empty());
+  std::atomic<int> operations_refused{0};
+  world.server.on("POST", "/v1/attest", [&](const FakeRequest&) {
+    if (!try_begin_operation()) ++operations_refused;
+    return FakeResponse{200, R"({"token":"att-1"})", {}};
+  });
+  EXPECT_EQ(launch(), "null");
+  EXPECT_EQ(operations_refused, 1) << "an operation asked for during the launch";
+  EXPECT_TRUE(try_begin_operation()) << "given back once the game started";
+}
+
+// The page's poll reaped the first game, and a second one started before the first game's
+// watcher looked: each watcher still reports its own game's end, once.
+TEST_F(LaunchGame, EachWatcherReportsTheEndOfItsOwnGame) {
+  world.sign_in();
+  defer_watchers = true;
+  environment.push_back("FAKE_JAVA_EXIT=3");
+  release();
+  EXPECT_EQ(launch(), "null");
+  ASSERT_TRUE(testing::wait_until([&] { return !game_launched(); }));
+  const fs::path second_end = dir / "second-end";
+  environment = {"FAKE_JAVA_HOLD=" + second_end.string(), "FAKE_JAVA_EXIT=5"};
+  EXPECT_EQ(launch(), "null");
+  ASSERT_EQ(deferred.size(), 2u);
+  const Calls during_second = world.fake.host.window_calls();
+
+  std::thread first_watcher(deferred[0]);
+  EXPECT_TRUE(testing::wait_until([&] { return world.fake.host.events().size() == 1; }))
+      << "the first game's end is reported while the second runs";
+  std::ofstream(second_end) << "";
+  first_watcher.join();
+  EXPECT_EQ(world.fake.host.window_calls(), during_second) << "the second game's session goes on";
+  deferred[1]();
+  const auto events = world.fake.host.events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].second, R"({"code":3,"report":null,"summary":[]})");
+  EXPECT_EQ(events[1].second, R"({"code":5,"report":null,"summary":[]})");
+  EXPECT_EQ(world.fake.host.window_calls().back(), "show main");
+}
+
+// A FIFO where the launch reads a file of the installation: the launch reads nothing from it
+// and waits for nothing, so the running-game slot is never held for it.
+TEST_F(LaunchGame, AFifoInTheInstallationKeepsNothingWaiting) {
+  world.sign_in();
+  const fs::path profile = root / "versions/1.21.1/1.21.1.json";
+  const fs::path toml = root / "config/vozudadezuzud-client.toml";
+  std::string result;
+  fs::remove(profile);
+  testing::make_fifo(profile);
+  EXPECT_TRUE(testing::returns_despite_fifo([&] { result = launch(); }, {profile}));
+  EXPECT_EQ(result, "io: pas un fichier ordinaire: " + profile.string());
+  fs::remove(profile);
+  put("versions/1.21.1/1.21.1.json", vanilla_profile);
+
+  testing::make_fifo(toml);
+  EXPECT_TRUE(testing::returns_despite_fifo([&] { result = launch(); }, {toml}));
+  EXPECT_EQ(result, "null");
+  EXPECT_TRUE(fs::is_fifo(toml));
+  EXPECT_TRUE(game_launched());
 }
 
 TEST_F(LaunchGame, RefusalsInOrder) {
@@ -238,14 +331,14 @@ TEST_F(LaunchGame, WithoutHubPackOrBridgeTheVariablesAreLeftOut) {
   record.modpack_version.reset();
   save();
   world.fake.app.bridge_endpoint.reset();
-  EXPECT_EQ(launch(0), R"("Jeu lancé sans attestation (Hub Orvane indisponible (503 Service Unavailable)) : )"
+  EXPECT_EQ(launch(2048), R"("Jeu lancé sans attestation (Hub Orvane indisponible (503 Service Unavailable)) : )"
                        R"(certains serveurs Orvane refuseront la connexion.")");
   const Json started = testing::read_game_dump(dump);
   EXPECT_EQ(started["env"], Json::object());
-  EXPECT_EQ(started["argv"][1], "-Xmx0M");
+  EXPECT_EQ(started["argv"][1], "-Xmx2048M");
   EXPECT_EQ(telemetry, (std::vector<TelemetryEvent>{{"launch", "no_attestation", std::nullopt}}));
   ASSERT_EQ(sampled.size(), 1u);
-  EXPECT_EQ(sampled[0].ram_mb, 0u);
+  EXPECT_EQ(sampled[0].ram_mb, 2048u);
 }
 
 TEST_F(LaunchGame, AnAttestationRefusalIsRecordedAndStartsNothing) {

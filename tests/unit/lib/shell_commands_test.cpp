@@ -9,22 +9,6 @@
 namespace orvane::lib {
 namespace {
 
-TEST(RecommendedRam, FollowsTheWorkedValues) {
-  struct Case {
-    std::uint64_t total;
-    std::uint64_t min;
-    std::uint64_t expected;
-  };
-  const Case cases[] = {
-      {4096, 4096, 2048},   {8192, 4096, 4096},    {12000, 4096, 6000}, {12288, 4096, 6144},
-      {16384, 4096, 8192},  {24576, 4096, 10240},  {32768, 4096, 10240}, {0, 4096, 2048},
-      {8192, 16384, 6144},  {1000, 0, 0},
-      {~std::uint64_t{0}, 0, 10240},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(recommended_ram_mb(c.total, c.min), c.expected) << c.total << " " << c.min;
-}
-
 // Each test runs in a process of its own (CTest), so the environment may be changed here.
 class FoldersFromEnvironment : public ::testing::Test {
  protected:

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "common/files.hpp"
 #include "fakes/accounts_world.hpp"
+#include "fakes/fifo.hpp"
 #include "fakes/test_dirs.hpp"
 #include "install_record/record_store.hpp"
 #include "lib/data_folder.hpp"
@@ -74,6 +76,32 @@ TEST_F(Vanish, AWriteKeepsOnlyTheTwoMembers) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(vanish_file().parent_path()),
                           std::filesystem::directory_iterator()),
             1);  // no temporary file left behind
+}
+
+// A FIFO in its place once kept the command waiting for good, and the exit waiting on it.
+TEST_F(Vanish, AnythingButASmallRegularFileReadsAsNoChoiceWithoutWaiting) {
+  install();
+  const std::string admin = R"({"admin":true})";
+  const std::string large = admin + std::string(64 * 1024, ' ');
+  const auto fifo = [this] { testing::make_fifo(vanish_file()); };
+  const auto folder = [this] { std::filesystem::create_directories(vanish_file()); };
+  const auto too_large = [&] { write_vanish(large); };
+  for (const auto& place : {std::function<void()>(fifo), std::function<void()>(folder), std::function<void()>(too_large)}) {
+    place();
+    std::string choice;
+    std::string switched;
+    EXPECT_TRUE(testing::returns_despite_fifo(
+        [&] {
+          choice = world.run("vanish_choice").payload;
+          switched = world.run("set_vanish", R"({"enabled":true})").payload;
+        },
+        {vanish_file()}));
+    EXPECT_EQ(choice, R"({"admin":false,"enabled":false})");
+    EXPECT_EQ(switched, "réservé aux admins");
+    std::filesystem::remove_all(vanish_file());
+  }
+  write_vanish(admin + std::string(60 * 1024, ' '));
+  EXPECT_EQ(world.run("vanish_choice").payload, R"({"admin":true,"enabled":false})");
 }
 
 TEST_F(Vanish, AnUnreadableInstallRecordIsReportedBySetVanish) {
