@@ -138,6 +138,17 @@ TEST_F(Uninstall, RemovesNothingUnlessTheRootIsAMarkedFolder) {
   EXPECT_EQ(text_of(games / "file"), "mine");
 }
 
+TEST_F(Uninstall, AFolderAlreadyGoneLeavesOnlyTheRecordToForget) {
+  stored = install_record::new_install_record(games / "gone");
+  install_record::add_owned_dir(stored, "logs");
+  stored.files["mods/a.jar"] = {"", FileCategory::mod};
+  save();
+  const auto outcome = uninstall(true);
+  ASSERT_TRUE(outcome.ok) << outcome.payload;
+  EXPECT_EQ(outcome.payload, R"({"removed_files":0,"kept_user_data":0,"removed_dirs":0,"errors":[]})");
+  EXPECT_FALSE(fs::exists(data / "VozudaDezuzud" / "install.json"));
+}
+
 TEST_F(Uninstall, ARelativeRootIsRefusedWhenTheRecordIsRead) {
   // The working folder holds what a relative root would name.
   const fs::path previous = fs::current_path();
