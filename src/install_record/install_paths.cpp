@@ -3,18 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/control_characters.hpp"
 #include "common/json_write.hpp"
 
 namespace orvane::install_record {
-namespace {
-
-bool is_control(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte < 0x20 || byte == 0x7f;
-}
-
-}  // namespace
-
 std::string record_key(std::string_view path) {
   std::string key(path);
   std::replace(key.begin(), key.end(), '\\', '/');
@@ -26,7 +18,7 @@ std::optional<std::filesystem::path> safe_join(const std::filesystem::path& root
   // A ':' can start a drive prefix or name an alternate data stream on Windows; refused
   // everywhere so a record stays valid on both systems.
   if (copy.find(':') != std::string::npos) return std::nullopt;
-  if (std::any_of(copy.begin(), copy.end(), is_control)) return std::nullopt;
+  if (common::has_control_character(copy)) return std::nullopt;
   // Rooted paths, and with them "\\server\share" and "\\?\" prefixes.
   if (!copy.empty() && copy.front() == '/') return std::nullopt;
 

@@ -44,6 +44,14 @@ LaunchInfo read_launch(const Json& value) {
                     .java = object.required("java", common::read_string)};
 }
 
+// Every removal and every child process works from the root: a relative one would name a
+// folder of the working folder, or an option.
+std::filesystem::path read_root(const Json& value) {
+  std::filesystem::path root = common::read_string(value);
+  if (!root.is_absolute()) throw JsonReadError("invalid value: " + common::describe_json(value) + ", expected an absolute path");
+  return root;
+}
+
 std::set<std::string> read_string_set(const Json& value) {
   auto list = read_strings(value);
   return {std::make_move_iterator(list.begin()), std::make_move_iterator(list.end())};
@@ -92,7 +100,7 @@ OptionalInfo read_optional_info(const Json& value) {
 InstallRecord read_install_record(const Json& value) {
   const ObjectReader object(value, "an install record object");
   InstallRecord record;
-  record.root = object.required("root", common::read_string);
+  record.root = object.required("root", read_root);
   record.modpack_version = object.optional("modpack_version", common::read_string);
   record.files = object.required("files", read_files);
   record.owned_dirs = object.defaulted("owned_dirs", read_strings, std::vector<std::string>{});

@@ -63,7 +63,7 @@ struct LaunchInfo {
 };
 
 struct InstallRecord {
-  std::filesystem::path root;
+  std::filesystem::path root;  // absolute: a record whose root is not does not read
   std::optional<std::string> modpack_version;
   // Relative path ('/' separators, no leading one) -> entry, in byte order of the keys.
   std::map<std::string, Entry, std::less<>> files;

@@ -89,6 +89,7 @@ void hash_all(const fs::path& folder, std::vector<Jar>& jars) {
 
 void sort_all(ModsScan& scan) {
   std::ranges::sort(scan.added);
+  std::ranges::sort(scan.added_on_disk);
   std::ranges::sort(scan.altered);
   std::ranges::sort(scan.report.mods, {}, &ModDigest::name);
 }
@@ -129,6 +130,7 @@ common::Result<ModsScan> scan_mods_integrity(const install_record::InstallRecord
     if (jar.kind == Kind::linked_file || recorded == record.files.end() ||
         recorded->second.category != install_record::FileCategory::mod) {
       scan.added.push_back(name);
+      scan.added_on_disk.push_back(jar.raw);
     } else if (!common::equals_ignoring_case(recorded->second.sha256, *jar.digest)) {
       scan.altered.push_back(name);
     }

@@ -27,6 +27,9 @@ struct IntegrityReport {
 
 struct ModsScan {
   std::vector<std::string> added;    // jars the record does not list as a mod
+  // The same jars by the names the folder gives, bytes not valid UTF-8 included: the names
+  // to act on them by (`added` replaces such bytes by U+FFFD).
+  std::vector<std::string> added_on_disk;
   std::vector<std::string> altered;  // recorded mods whose content changed
   IntegrityReport report;
 };

@@ -4,6 +4,7 @@
 #include "common/url.hpp"
 #include "install_record/record_store.hpp"
 #include "lib/data_folder.hpp"
+#include "lib/folder_argument.hpp"
 #include "lib/install_run.hpp"
 #include "lib/legal.hpp"
 #include "lib/operation_guard.hpp"
@@ -30,8 +31,10 @@ Result<std::string> install_or_update(const CommandContext& call, const InstallS
   const auto lease = try_begin_operation();
   if (!lease) return fail_message(operation_busy_text);
 
-  auto outcome =
-      run_install(call.app, services, call.args.text("installDir"), call.args.optional_text("version"), false);
+  auto install_dir = folder_argument(call.args.text("installDir"));
+  if (!install_dir) return fail(std::move(install_dir).error());
+
+  auto outcome = run_install(call.app, services, *install_dir, call.args.optional_text("version"), false);
   if (!outcome) {
     services.telemetry->queue_event("install_error", std::string(telemetry::classify_error(outcome.error())), std::nullopt);
     return fail(std::move(outcome).error());

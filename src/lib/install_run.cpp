@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include "common/files.hpp"
+#include "common/files_below.hpp"
+#include "common/json_write.hpp"
 #include "common/text.hpp"
 #include "common/url.hpp"
 #include "install_record/install_paths.hpp"
 #include "install_record/record_store.hpp"
 #include "install_record/version_order.hpp"
 #include "lib/data_folder.hpp"
+#include "lib/folder_argument.hpp"
 #include "loader/install_neoforge.hpp"
 #include "minecraft/install_minecraft.hpp"
 #include "modpack/hub_manifest.hpp"
@@ -99,13 +102,18 @@ Status write_marker(InstallRecord& record) {
   return {};
 }
 
-// Deletes (never a folder) and forgets the recorded files the manifest no longer lists,
-// each with its disabled copy, ignoring every delete error.
+// Deletes (never a folder, no link followed on the way) and forgets the recorded files the
+// manifest no longer lists, a mod with its disabled copy, ignoring every delete error. Only
+// a mod can have been disabled by the launcher: beside any other file, a "{name}.disabled"
+// is the player's.
 void remove_orphans(const modpack::Manifest& manifest, InstallRecord& record) {
+  const auto root = common::open_folder_no_follow(record.root);
   for (const auto& path : modpack::find_orphan_files(manifest.files, record)) {
-    if (const auto file = install_record::safe_join(record.root, path)) {
-      ::unlink(file->c_str());
-      ::unlink(modpack::disabled_path(*file).c_str());
+    const auto file = install_record::safe_join(fs::path(), path);
+    if (root && file && !file->empty()) {
+      (void)common::remove_file_below(*root, *file);
+      if (record.files.at(path).category == install_record::FileCategory::mod)
+        (void)common::remove_file_below(*root, modpack::disabled_path(*file));
     }
     install_record::forget_file(record, path);
   }
@@ -131,12 +139,18 @@ Status sync_files(Run& run, const modpack::Manifest& manifest) {
 }  // namespace
 
 Result<fs::path> new_install_root(const fs::path& chosen) {
-  if (!chosen.is_absolute()) return fail_message("choisissez un dossier complet (chemin absolu)");
-  std::error_code error;
-  const bool used = fs::is_directory(chosen, error) && !fs::is_empty(chosen, error);
-  struct stat info {};
-  if (!used || ::lstat((chosen / install_marker_name).c_str(), &info) == 0) return chosen;
-  return chosen / "Orvane Valtrek";
+  if (!chosen.is_absolute()) return fail_message(not_absolute_text);
+  const auto taken = [](const fs::path& folder) {
+    std::error_code error;
+    const bool used = fs::is_directory(folder, error) && !fs::is_empty(folder, error);
+    struct stat info {};
+    return used && ::lstat((folder / install_marker_name).c_str(), &info) != 0;
+  };
+  if (!taken(chosen)) return chosen;
+  fs::path sub = chosen / "Orvane Valtrek";
+  if (taken(sub))
+    return fail_message("le dossier " + common::utf8_lossy(sub.string()) + " existe déjà et n'est pas vide");
+  return sub;
 }
 
 Result<InstallOutcome> run_install(App& app, const InstallServices& services, const fs::path& install_dir,

@@ -28,8 +28,9 @@ struct InstallOutcome {
 
 // The folder a new installation goes into for the folder the player chose: the folder
 // itself when it is missing, empty or already marked as an installation, else its subfolder
-// "Orvane Valtrek". Refuses a path that is not absolute with "choisissez un dossier complet
-// (chemin absolu)".
+// "Orvane Valtrek" under the same conditions. Refuses a path that is not absolute with
+// "choisissez un dossier complet (chemin absolu)", and a subfolder that is neither with "le
+// dossier {subfolder} existe déjà et n'est pas vide".
 [[nodiscard]] common::Result<std::filesystem::path> new_install_root(const std::filesystem::path& chosen);
 
 // Runs the installation: manifest (the version asked, else the newest), record (an existing

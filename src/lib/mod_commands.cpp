@@ -37,7 +37,10 @@ Result<StoredRecord> load_stored() {
 }
 
 // Fills an empty optional list from the manifest of the installed version, once the loader
-// step has run; a manifest that cannot be had leaves the list empty.
+// step has run; a manifest that cannot be had leaves the list empty. The filled list is
+// kept only under the operation guard, in the record as it is on disk by then: another
+// operation may have moved or removed the installation while the manifest was fetched.
+// While one runs, nothing is saved; the list is still answered.
 common::Status fill_optional(StoredRecord& stored) {
   InstallRecord& record = *stored.record;
   if (!record.optional.empty() || !record.launch) return {};
@@ -47,7 +50,15 @@ common::Status fill_optional(StoredRecord& stored) {
   if (!manifest) return {};
   record.optional = modpack::collect_optional_mods(manifest->files);
   if (record.optional.empty()) return {};
-  return install_record::save_install_record(stored.path, record);
+
+  const auto lease = try_begin_operation();
+  if (!lease) return {};
+  auto current = install_record::load_install_record(stored.path);
+  if (!current || !*current) return {};
+  InstallRecord& fresh = **current;
+  if (!fresh.optional.empty() || !fresh.launch || fresh.modpack_version != record.modpack_version) return {};
+  fresh.optional = record.optional;
+  return install_record::save_install_record(stored.path, fresh);
 }
 
 Result<std::string> optional_mods(const CommandContext&) {
@@ -104,7 +115,7 @@ Result<std::string> remove_foreign_mods(const CommandContext&) {
   std::error_code error;
   fs::create_directories(retired, error);
   if (error) return fail(common::io_error(error, retired));
-  for (const auto& name : scan->added) {
+  for (const auto& name : scan->added_on_disk) {
     // Names come from the listing, not from outside: plain file names of the folder.
     if (std::rename((mods / name).c_str(), (retired / name).c_str()) != 0)
       return fail(common::io_error({errno, std::generic_category()}, mods / name));

@@ -14,6 +14,7 @@
 #include "install_record/record_store.hpp"
 #include "lib/app.hpp"
 #include "lib/data_folder.hpp"
+#include "lib/folder_argument.hpp"
 #include "lib/install_commands.hpp"
 #include "lib/operation_guard.hpp"
 
@@ -65,7 +66,9 @@ common::Result<std::string> move_plan_command(const CommandContext& call, const 
   auto record = install_record::load_install_record(*path);
   if (!record) return fail(std::move(record).error());
   if (!*record) return fail_message(no_install_text);
-  auto plan = plan_move((*record)->root, call.args.text("picked"), *services.volumes);
+  auto picked = folder_argument(call.args.text("picked"));
+  if (!picked) return fail(std::move(picked).error());
+  auto plan = plan_move((*record)->root, *picked, *services.volumes);
   if (!plan) return fail(std::move(plan).error());
   common::OrderedJson result = common::OrderedJson::object();
   result["target"] = common::utf8_lossy(plan->target.string());
@@ -110,7 +113,9 @@ common::Result<std::string> move_install_command(const CommandContext& call, con
   install_record::InstallRecord record = std::move(**loaded);
   const fs::path old_root = record.root;
 
-  auto plan = plan_move(old_root, call.args.text("picked"), *services.volumes);
+  auto picked = folder_argument(call.args.text("picked"));
+  if (!picked) return fail(std::move(picked).error());
+  auto plan = plan_move(old_root, *picked, *services.volumes);
   if (!plan) return fail(std::move(plan).error());
   ProgressThrottle throttle(call.app, *services.clock, plan->needed);
   if (auto moved = execute_move(old_root, *plan, std::ref(throttle)); !moved) return fail(std::move(moved).error());

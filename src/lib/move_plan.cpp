@@ -8,7 +8,7 @@
 
 #include "common/files.hpp"
 #include "common/json_write.hpp"
-#include "common/text.hpp"
+#include "lib/folder_argument.hpp"
 #include "lib/install_run.hpp"
 
 namespace orvane::lib {
@@ -23,10 +23,11 @@ struct DirCloser {
 };
 using Dir = std::unique_ptr<DIR, DirCloser>;
 
+// Byte for byte, as Linux file systems compare names: Game and game are two folders.
 std::string normalize_for_compare(const fs::path& path) {
   std::string text = path.lexically_normal().string();
   while (text.size() > 1 && text.ends_with('/')) text.pop_back();
-  return common::ascii_lowercase(text);
+  return text;
 }
 
 }  // namespace
@@ -79,7 +80,7 @@ common::Result<MovePlan> plan_move(const fs::path& current, const fs::path& pick
   struct stat info {};
   if (::stat((current / install_marker_name).c_str(), &info) != 0)
     return fail_message("ce dossier n'a pas été créé par le launcher : déplacez-le à la main, ou réinstallez");
-  if (!picked.is_absolute()) return fail_message("choisissez un dossier complet (chemin absolu)");
+  if (!picked.is_absolute()) return fail_message(not_absolute_text);
 
   MovePlan plan;
   plan.target = picked.lexically_normal();

@@ -19,7 +19,8 @@ struct MovePlan {
 };
 
 // True when `a` is `b` or lies inside it, compared lexically ("." and ".." resolved, trailing
-// separators and ASCII letter case ignored, no link followed): Pack2 is not inside Pack.
+// separators ignored, letter case counting, no link followed): Pack2 is not inside Pack, nor
+// pack inside Pack.
 [[nodiscard]] bool path_starts_with(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // True when the folder lists no entry; false when it has one or cannot be listed.

@@ -37,6 +37,7 @@ common::Result<Manifest> fetch_manifest(common::HttpClient& client, std::string_
   if (!manifest) return common::fail_message("manifest invalide (" + manifest.error() + ") : " + url);
 
   if (auto checked = validate_manifest(*manifest); !checked) return common::fail(std::move(checked).error());
+  drop_repeated_destinations(manifest->files);
 
   if (version && manifest->version != *version)
     return common::fail_message("manifest " + manifest->version + " reçu au lieu de " + *version);

@@ -18,7 +18,8 @@ namespace orvane::modpack {
 [[nodiscard]] std::string manifest_url(std::string_view base, const std::optional<std::string>& version);
 
 // Fetches the manifest of `version` (the newest when none), verifies its signature with the
-// built-in key, reads it and checks its entries. Fails with the network error (transport,
+// built-in key, reads it, checks its entries and keeps the first entry of each destination
+// (`drop_repeated_destinations`). Fails with the network error (transport,
 // status 400-599, body), the envelope and signature messages of signed_manifest.hpp,
 // "manifest invalide ({error}) : {url}", the entry messages of manifest_checks.hpp, or
 // "manifest {got} reçu au lieu de {wanted}" when another version than the one asked came back.

@@ -1,6 +1,10 @@
 #include "modpack/manifest_checks.hpp"
 
-#include <algorithm>
+#include <set>
+#include <string>
+
+#include "common/control_characters.hpp"
+#include "install_record/install_paths.hpp"
 
 namespace orvane::modpack {
 namespace {
@@ -8,11 +12,6 @@ namespace {
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool is_control(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte < 0x20 || byte == 0x7f;
-}
 
 // A Windows prefix at the start: a drive ("C:"), or two separators opening a network share,
 // a device ("\\.\") or a verbatim path ("\\?\").
@@ -37,7 +36,7 @@ bool has_parent_component(std::string_view path) {
 bool manifest_path_is_acceptable(std::string_view path) {
   if (path.empty() || starts_with_prefix(path) || has_parent_component(path)) return false;
   if (path.find('\\') != std::string_view::npos) return false;
-  return std::none_of(path.begin(), path.end(), is_control);
+  return !common::has_control_character(path);
 }
 
 common::Status validate_manifest(const Manifest& manifest) {
@@ -48,6 +47,14 @@ common::Status validate_manifest(const Manifest& manifest) {
       return common::fail_message("URL non sécurisée dans le manifest: " + file.path);
   }
   return {};
+}
+
+void drop_repeated_destinations(std::vector<RemoteFile>& files) {
+  std::set<std::string, std::less<>> destinations;
+  std::erase_if(files, [&](const RemoteFile& file) {
+    const auto joined = install_record::safe_join(std::filesystem::path(), file.path);
+    return !destinations.insert(joined ? joined->string() : file.path).second;
+  });
 }
 
 }  // namespace orvane::modpack

@@ -5,6 +5,7 @@
 // used.
 
 #include <string_view>
+#include <vector>
 
 #include "common/command_error.hpp"
 #include "modpack/manifest.hpp"
@@ -19,5 +20,10 @@ namespace orvane::modpack {
 // manifest: {path}" for its path, else "URL non sécurisée dans le manifest: {path}" for an
 // address that does not begin with "https://".
 [[nodiscard]] common::Status validate_manifest(const Manifest& manifest);
+
+// Keeps only the first of the entries that name one destination, the paths compared as
+// `safe_join` cleans them ("mods//a.jar" and "mods/./a.jar" are "mods/a.jar"). The record
+// keeps one entry for each path: a later one would be fetched over the first at every run.
+void drop_repeated_destinations(std::vector<RemoteFile>& files);
 
 }  // namespace orvane::modpack

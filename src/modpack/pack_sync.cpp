@@ -149,12 +149,9 @@ Status sync_pack_files(const std::vector<RemoteFile>& selected, install_record::
                        const SyncContext& context) {
   std::vector<SyncJob> jobs;
   jobs.reserve(selected.size());
-  // Two jobs for one destination would write the same ".part" at once: the first one stays.
-  std::set<std::string, std::less<>> dests;
   for (const auto& file : selected) {
     auto dest = install_record::safe_join(record.root, file.path);
     if (!dest) return common::fail_message("chemin invalide dans le manifest: " + file.path);
-    if (!dests.insert(dest->lexically_normal().string()).second) continue;
     jobs.push_back({.file = file, .dest = std::move(*dest)});
   }
   if (jobs.empty()) return {};

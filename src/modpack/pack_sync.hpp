@@ -55,7 +55,9 @@ struct SyncContext {
   std::size_t max_in_flight = 4;
 };
 
-// Fetches `selected` (from `files_to_sync`), at most `max_in_flight` at a time. Every path is
+// Fetches `selected` (from `files_to_sync` over a manifest whose entries name each destination
+// once, as `fetch_manifest` gives it: two jobs for one destination would write one ".part"
+// at once), at most `max_in_flight` at a time. Every path is
 // joined first: a refused one fails the call with "chemin invalide dans le manifest: {path}"
 // before any download. Each completed file is recorded in `record` with its computed
 // (lowercase) digest and the manifest's category, the record saved and progress reported

@@ -2,6 +2,7 @@
 // Showing a folder in the desktop's file manager.
 
 #include <filesystem>
+#include <memory>
 
 #include "common/command_error.hpp"
 
@@ -15,7 +16,11 @@ class FolderOpener {
   [[nodiscard]] virtual common::Status open_folder(const std::filesystem::path& folder) const = 0;
 };
 
-// The desktop's opener.
+// An opener that runs "{program} open -- {folder}" and waits for it: a zero exit is success,
+// otherwise its error output (or "impossible d'ouvrir {folder}") is the error.
+[[nodiscard]] std::unique_ptr<FolderOpener> program_folder_opener(std::filesystem::path program);
+
+// The desktop's opener: the program opener of "/usr/bin/gio".
 [[nodiscard]] const FolderOpener& desktop_opener();
 
 }  // namespace orvane::platform

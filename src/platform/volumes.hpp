@@ -15,7 +15,8 @@ class Volumes {
   // An identifier equal for two paths exactly when they lie on the same volume (the device
   // number); none when no ancestor can be examined.
   [[nodiscard]] virtual std::optional<std::uint64_t> volume_of(const std::filesystem::path& path) const = 0;
-  // Free bytes of that volume (all of them, quotas not considered); none when unknown.
+  // Free bytes of that volume that the player may write (the superuser's reserve left out,
+  // quotas not considered); none when unknown.
   [[nodiscard]] virtual std::optional<std::uint64_t> free_bytes(const std::filesystem::path& path) const = 0;
 };
 

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include "platform/linux/volume_space.hpp"
+
 namespace orvane::platform {
 namespace {
 
@@ -27,11 +29,15 @@ class SystemVolumes final : public Volumes {
   [[nodiscard]] std::optional<std::uint64_t> free_bytes(const fs::path& path) const override {
     struct statvfs info {};
     if (::statvfs(nearest_existing(path).c_str(), &info) != 0) return std::nullopt;
-    return static_cast<std::uint64_t>(info.f_bfree) * info.f_frsize;
+    return writable_bytes(info);
   }
 };
 
 }  // namespace
+
+std::uint64_t writable_bytes(const struct statvfs& info) noexcept {
+  return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+}
 
 const Volumes& system_volumes() {
   static const SystemVolumes volumes;

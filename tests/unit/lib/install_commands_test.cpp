@@ -9,6 +9,7 @@
 #include "common/files.hpp"
 #include "unit/lib/install_fixture.hpp"
 #include "install_record/record_store.hpp"
+#include "lib/folder_argument.hpp"
 #include "lib/install_run.hpp"
 #include "lib/legal.hpp"
 #include "lib/operation_guard.hpp"
@@ -98,6 +99,53 @@ TEST_F(InstallCommands, FreshInstallRecordsEverythingAndASecondRunDownloadsNothi
   ASSERT_FALSE(second_events.empty());
   EXPECT_EQ(second_events.back().second, R"({"file":"","done":0,"total":0})");
   EXPECT_EQ(record(), saved) << "the recorded root is kept, whatever folder is asked";
+}
+
+TEST_F(InstallCommands, TwoEntriesForOneDestinationCountOnceAndAreFetchedOnce) {
+  accept();
+  for (const char* second : {"mods/a.jar", "mods//a.jar", "mods/./a.jar"}) {
+    const testing::TempDir place;
+    const auto first = world.cdn_file("mods/a.jar", "first");
+    publish("1.0.0", {first, world.hub.host_file(second, "second")});
+    ASSERT_TRUE(install(place / "game").ok) << second;
+    const auto events = pack_events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), R"({"file":"","done":1,"total":1})") << second;
+    EXPECT_EQ(text_of(place / "game/mods/a.jar"), "first");
+
+    const auto fetched = [&] { return world.cdn_requests() + world.server.requests_to("/files/" + std::string(second)).size(); };
+    const auto before = fetched();
+    ASSERT_TRUE(install(place / "game").ok) << second;
+    EXPECT_EQ(fetched(), before) << second;
+    EXPECT_EQ(text_of(place / "game/mods/a.jar"), "first");
+    EXPECT_EQ(record().files.at("mods/a.jar").sha256, first.sha256);
+    fs::remove(data / "VozudaDezuzud" / "install.json");
+  }
+}
+
+TEST_F(InstallCommands, AnUpdateRemovesOnlyWhatItInstalled) {
+  accept();
+  publish("1.0.0", {world.cdn_file("mods/old.jar", "old"), world.cdn_file("config/old.toml", "x", "config"),
+                    world.cdn_file("shaderpacks/old.zip", "old")});
+  const fs::path root = games / "game";
+  ASSERT_TRUE(install(root).ok);
+  std::ofstream(root / "mods/old.jar.disabled") << "the launcher's copy";
+  std::ofstream(root / "config/old.toml.disabled") << "mine";
+  const testing::TempDir outside;
+  std::ofstream(outside / "old.zip") << "outside";
+  fs::remove_all(root / "shaderpacks");
+  fs::create_directory_symlink(outside.path(), root / "shaderpacks");
+
+  publish("1.1.0", {world.cdn_file("mods/new.jar", "new")});
+  ASSERT_TRUE(install(root).ok);
+  EXPECT_FALSE(fs::exists(root / "mods/old.jar"));
+  EXPECT_FALSE(fs::exists(root / "mods/old.jar.disabled"));
+  EXPECT_FALSE(fs::exists(root / "config/old.toml"));
+  EXPECT_EQ(text_of(root / "config/old.toml.disabled"), "mine");
+  EXPECT_EQ(text_of(outside / "old.zip"), "outside");
+  const auto saved = record();
+  for (const char* path : {"mods/old.jar", "config/old.toml", "shaderpacks/old.zip"})
+    EXPECT_FALSE(saved.files.contains(path)) << path;
 }
 
 TEST_F(InstallCommands, RepairFetchesOnlyAlteredNonConfigFiles) {
@@ -260,6 +308,23 @@ TEST_F(InstallCommands, RefusalsBeforeAnyRun) {
   EXPECT_EQ(install(games / "game", R"("1.9.5")").payload, R"("1.9.5")") << "a version asked for may be older";
 }
 
+TEST_F(InstallCommands, AFolderThatIsNotAPlainAbsolutePathIsRefusedBeforeAnyRequest) {
+  accept();
+  publish("1.0.0", {world.cdn_file("mods/a.jar", "a")});
+  const std::pair<std::string, std::string> cases[] = {
+      {"relative/dir", "choisissez un dossier complet (chemin absolu)"},
+      {"", "choisissez un dossier complet (chemin absolu)"},
+      {(games / "game").string() + "\\u0000rest", control_character_text},
+      {(games / "game").string() + "\\nrest", control_character_text},
+  };
+  for (const auto& [dir, message] : cases) {
+    EXPECT_EQ(call("install_or_update", R"({"installDir":")" + dir + R"(","version":null})").payload, message) << dir;
+  }
+  EXPECT_TRUE(world.server.requests().empty());
+  EXPECT_FALSE(fs::exists(games / "game"));
+  EXPECT_FALSE(fs::exists(data / "VozudaDezuzud" / "install.json"));
+}
+
 TEST_F(InstallCommands, BadInputGivesItsErrorAndChangesNothing) {
   accept();
   const fs::path root = games / "game";
@@ -294,6 +359,12 @@ TEST_F(InstallCommands, ANewInstallationNeverTakesOverAForeignFolder) {
   EXPECT_EQ(*new_install_root(games / "empty"), games / "empty");
   fs::create_directories(games / "used");
   std::ofstream(games / "used/photo.png") << "x";
+  EXPECT_EQ(*new_install_root(games / "used"), games / "used/Orvane Valtrek");
+  fs::create_directories(games / "used/Orvane Valtrek");
+  std::ofstream(games / "used/Orvane Valtrek/notes.txt") << "x";
+  EXPECT_EQ(new_install_root(games / "used").error().display(),
+            "le dossier " + (games / "used/Orvane Valtrek").string() + " existe déjà et n'est pas vide");
+  std::ofstream(games / "used/Orvane Valtrek" / install_marker_name) << install_marker_text;
   EXPECT_EQ(*new_install_root(games / "used"), games / "used/Orvane Valtrek");
   std::ofstream(games / "used" / install_marker_name) << install_marker_text;
   EXPECT_EQ(*new_install_root(games / "used"), games / "used");

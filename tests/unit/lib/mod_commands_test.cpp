@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "lib/install_run.hpp"
+#include "lib/operation_guard.hpp"
 #include "unit/lib/install_fixture.hpp"
 
 namespace orvane::lib {
@@ -75,6 +76,53 @@ TEST_F(ModCommands, ADroppedOptionalModLeavesNoDisabledCopyBehind) {
   EXPECT_EQ(call("remove_foreign_mods", "{}").payload, "[]");
 }
 
+// What another operation does to the record while optional_mods fetches the manifest.
+enum class Meanwhile { running, moved, uninstalled };
+
+TEST_F(ModCommands, FillingTheOptionalListNeverSavesOverAnotherOperation) {
+  accept();
+  auto shader = world.cdn_file("mods/shader.jar", "v1");
+  shader.optional_json = optional_info;
+  const auto manifest = world.manifest("1.0.0", {shader});
+  world.hub.publish(manifest);
+  ASSERT_TRUE(install(games / "game").ok);
+  const fs::path record_path = data / "VozudaDezuzud" / "install.json";
+  auto without_list = record();
+  without_list.optional.clear();
+
+  for (const auto meanwhile : {Meanwhile::running, Meanwhile::moved, Meanwhile::uninstalled}) {
+    ASSERT_TRUE(install_record::save_install_record(record_path, without_list));
+    std::optional<std::optional<OperationLease>> other;
+    world.server.on("GET", "/v1/modpack/manifest", [&](const testing::FakeRequest&) {
+      if (meanwhile == Meanwhile::running) other.emplace(try_begin_operation());
+      if (meanwhile == Meanwhile::moved) {
+        auto moved = without_list;
+        moved.root = games / "moved";
+        EXPECT_TRUE(install_record::save_install_record(record_path, moved));
+      }
+      if (meanwhile == Meanwhile::uninstalled) fs::remove(record_path);
+      return testing::FakeResponse{.status = 200,
+                                   .body = world.hub.key().envelope(testing::manifest_json(manifest)),
+                                   .headers = {{"Content-Type", "application/json"}}};
+    });
+    const auto listed = call("optional_mods", "{}");
+    EXPECT_NE(listed.payload.find(R"("id":"shaders")"), std::string::npos) << listed.payload;
+    other.reset();
+    switch (meanwhile) {
+      case Meanwhile::running:
+        EXPECT_EQ(record(), without_list);
+        break;
+      case Meanwhile::moved:
+        EXPECT_EQ(record().root, games / "moved");
+        EXPECT_EQ(record().optional.size(), 1u) << "filled in the record as it is now";
+        break;
+      case Meanwhile::uninstalled:
+        EXPECT_FALSE(fs::exists(record_path));
+        break;
+    }
+  }
+}
+
 TEST_F(ModCommands, ForeignJarsAreMovedAside) {
   EXPECT_EQ(call("remove_foreign_mods", "{}").payload, no_install_text);
   accept();
@@ -95,6 +143,12 @@ TEST_F(ModCommands, ForeignJarsAreMovedAside) {
   EXPECT_EQ(text_of(root / "mods-retires/b.jar"), "b");
   EXPECT_EQ(text_of(root / "mods/core.jar"), "altered");
   EXPECT_EQ(text_of(root / "mods/readme.txt"), "r");
+
+  // A name that is not UTF-8 is shown replaced but moved by its own bytes.
+  std::ofstream(root / "mods/caf\xe9.jar") << "c";
+  EXPECT_EQ(call("remove_foreign_mods", "{}").payload, "[\"caf\xef\xbf\xbd.jar\"]");
+  EXPECT_EQ(text_of(root / "mods-retires/caf\xe9.jar"), "c");
+  EXPECT_FALSE(fs::exists(root / "mods/caf\xe9.jar"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "fakes/fixed_clock.hpp"
+#include "lib/folder_argument.hpp"
 #include "lib/install_run.hpp"
 #include "unit/lib/install_fixture.hpp"
 
@@ -67,6 +68,9 @@ TEST_F(MoveInstall, RenamesOnTheSameVolume) {
   EXPECT_EQ(call("move_plan", R"({"picked":")" + (games / "empty/").string() + R"("})").payload,
             R"({"target":")" + (games / "empty").string() + R"(","needed":0,"free":null,"same_disk":true})");
 
+  // Only letter case differs: another folder, not one inside the installation.
+  EXPECT_EQ(call("move_plan", R"({"picked":")" + (games / "Game").string() + R"("})").payload,
+            R"({"target":")" + (games / "Game").string() + R"(","needed":0,"free":null,"same_disk":true})");
   const auto moved = move(games / "empty");
   ASSERT_TRUE(moved.ok) << moved.payload;
   EXPECT_EQ(moved.payload, R"({"root":")" + (games / "empty").string() + R"(","leftover":null})");
@@ -104,13 +108,19 @@ TEST_F(MoveInstall, Refusals) {
   std::ofstream(games / "full/Orvane Valtrek/x") << "x";
   const std::pair<std::string, std::string> cases[] = {
       {"relative/dir", "choisissez un dossier complet (chemin absolu)"},
+      {(games / "other").string() + "\\u0000rest", control_character_text},
+      {(games / "other").string() + "\\trest", control_character_text},
       {root.string(), "le nouveau dossier ne peut pas être dans l'installation actuelle"},
-      {(games / "GAME/sub").string(), "le nouveau dossier ne peut pas être dans l'installation actuelle"},
+      {(root / "sub").string(), "le nouveau dossier ne peut pas être dans l'installation actuelle"},
       {(games / "full").string(),
        "le dossier " + (games / "full/Orvane Valtrek").string() + " existe déjà et n'est pas vide"},
   };
-  for (const auto& [picked, message] : cases) EXPECT_EQ(move(picked).payload, message) << picked;
-  EXPECT_TRUE(path_starts_with(games / "game2", games / "game") == false);
+  for (const auto& [picked, message] : cases) {
+    EXPECT_EQ(move(picked).payload, message) << picked;
+    EXPECT_EQ(call("move_plan", R"({"picked":")" + picked + R"("})").payload, message) << picked;
+  }
+  EXPECT_FALSE(path_starts_with(games / "game2", games / "game"));
+  EXPECT_FALSE(path_starts_with(games / "GAME/sub", games / "game"));
 
   volumes.free = 524'289'540;  // one byte short of the files (1541 bytes with the marker) and the margin
   EXPECT_EQ(move(games / "disk2/x").payload, "espace insuffisant : 1 Go nécessaires, 0 Go libres");
