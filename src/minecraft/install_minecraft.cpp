@@ -7,6 +7,7 @@
 #include "common/digest.hpp"
 #include "common/files.hpp"
 #include "common/json_write.hpp"
+#include "common/regular_file.hpp"
 #include "common/settings.hpp"
 #include "common/text.hpp"
 #include "common/url.hpp"
@@ -23,6 +24,9 @@ using common::fail_message;
 using common::Result;
 
 namespace {
+
+// The largest asset index read back from the installation folder (today's are about 0.5 MB).
+constexpr std::size_t max_asset_index_bytes = 64u << 20;
 
 constexpr std::string_view runtime_catalogue_path =
     "/v1/products/java-runtime/2ec0cc96c44e5a76b9c8b7c39df7210883d12871/all.json";
@@ -102,7 +106,10 @@ Result<fs::path> Steps::java_runtime(const std::string& component) const {
 Result<AssetIndex> Steps::asset_index(const AssetIndexRef& reference) const {
   if (!is_plain_name(reference.id)) return fail_message("index de ressources refusé : " + reference.id);
   const fs::path file = root / "assets" / "indexes" / (reference.id + ".json");
-  auto stored = common::read_file(file);
+  // Anything but a regular file of a sane size there counts as no stored index, and is
+  // replaced by the fetched one.
+  std::optional<std::string> stored;
+  if (auto read = common::read_regular_file(file, max_asset_index_bytes)) stored = std::move(read->bytes);
   if (!stored || !common::equals_ignoring_case(common::sha1_hex_bytes(*stored), reference.sha1)) {
     auto body = fetch(reference.url);
     if (!body) return fail(std::move(body).error());

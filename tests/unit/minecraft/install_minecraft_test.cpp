@@ -10,6 +10,7 @@
 #include "fakes/fake_https_server.hpp"
 #include "fakes/fake_mojang.hpp"
 #include "fakes/fake_sleeper.hpp"
+#include "fakes/fifo.hpp"
 #include "fakes/test_dirs.hpp"
 
 namespace orvane::minecraft {
@@ -249,12 +250,17 @@ TEST_F(InstallMinecraft, KeepsAValidAssetIndexAndRefetchesAnyOther) {
     std::string stored;
     bool fetched;
   };
-  for (const Case& c : {Case{served, false}, Case{served + " ", true}, Case{"", true}}) {
-    if (!c.stored.empty()) {
+  // "fifo": a FIFO planted in its place, which must neither hold the install nor stay.
+  for (const Case& c : {Case{served, false}, Case{served + " ", true}, Case{"", true}, Case{"fifo", true}}) {
+    if (c.stored == "fifo") {
+      testing::make_fifo(index);
+    } else if (!c.stored.empty()) {
       ASSERT_TRUE(common::write_file_atomic(index, c.stored, {.create_parents = true}));
     }
     const auto before = server.requests_to("/v1/packages/ai/17.json").size();
-    ASSERT_TRUE(install("1.21.1"));
+    bool installed = false;
+    ASSERT_TRUE(testing::returns_despite_fifo([&] { installed = install("1.21.1").has_value(); }, {index}));
+    ASSERT_TRUE(installed);
     EXPECT_EQ(server.requests_to("/v1/packages/ai/17.json").size() - before, c.fetched ? 1u : 0u);
     EXPECT_EQ(*common::read_file(index), served);
     fs::remove(index);
