@@ -50,12 +50,21 @@ class ProgramUpdate : public ::testing::Test {
     return made;
   }
 
-  common::Status install(const Release& offered) {
+  static common::HttpClient make_client() {
     common::HttpOptions options;
     options.extra_ca_file = testing::TestCa::shared().ca_file();
     auto client = common::HttpClient::create(options);
     EXPECT_TRUE(client);
-    return install_release(*client, offered, {program, *parse_semantic_version("1.2.9"), trusted.public_key_base64()},
+    return std::move(*client);
+  }
+
+  common::Status install(const Release& offered) {
+    auto client = make_client();
+    return install(offered, client);
+  }
+
+  common::Status install(const Release& offered, common::HttpClient& client) {
+    return install_release(client, offered, {program, *parse_semantic_version("1.2.9"), trusted.public_key_base64()},
                            {[&](std::optional<std::uint64_t> expected) { started.push_back(expected); },
                             [&](std::uint64_t bytes) { received += bytes; },
                             {}});
@@ -154,6 +163,8 @@ TEST_F(ProgramUpdate, AFolderThePlayerCannotWriteIsSaidPlainly) {
   const Release offered = release(trusted);
   fs::permissions(folder, fs::perms(0555));
   fs::permissions(dir.path(), fs::perms(0755));
+  // Made before the user changes: the test CA's folder is the superuser's alone.
+  auto client = make_client();
   int answer[2];
   ASSERT_EQ(::pipe(answer), 0);
   const pid_t child = ::fork();
@@ -161,7 +172,7 @@ TEST_F(ProgramUpdate, AFolderThePlayerCannotWriteIsSaidPlainly) {
   if (child == 0) {
     ::close(answer[0]);
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    const auto installed = install(offered);
+    const auto installed = install(offered, client);
     const std::string text = installed ? std::string() : installed.error().display();
     (void)!::write(answer[1], text.data(), text.size());
     ::_exit(0);
