@@ -163,7 +163,9 @@ describe("a new player's first start", () => {
     const screen = await signIn();
     assert.equal(screen.focus, 'login-title');
     assert.match(screen.help, /microsoft\.example\/link and enter this code/);
-    assert.deepEqual(sandbox.browserLog(), ['https://microsoft.example/link']);
+    // The browser is started by the desktop's opener, apart from the page: wait for its note.
+    const opened = await until('the browser to get the link', () => (sandbox.browserLog().length ? sandbox.browserLog() : null));
+    assert.deepEqual(opened, ['https://microsoft.example/link']);
 
     await driver.press(key.escape);
     await until('the home page again', () => hasButton(driver, 'Sign in with Microsoft'));
