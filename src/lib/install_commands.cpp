@@ -3,10 +3,10 @@
 #include "common/json_write.hpp"
 #include "common/url.hpp"
 #include "install_record/record_store.hpp"
+#include "legal/legal.hpp"
 #include "lib/data_folder.hpp"
 #include "lib/folder_argument.hpp"
 #include "lib/install_run.hpp"
-#include "lib/legal.hpp"
 #include "lib/operation_guard.hpp"
 #include "modpack/hub_manifest.hpp"
 
@@ -26,7 +26,7 @@ Result<std::optional<install_record::InstallRecord>> load_record() {
 }
 
 Result<std::string> install_or_update(const CommandContext& call, const InstallServices& services) {
-  if (!read_legal_record()) return fail_message(legal_required_text);
+  if (!legal::read_legal_record()) return fail_message(legal_required_text);
   if (services.game->is_game_running()) return fail_message(game_running_text);
   const auto lease = try_begin_operation();
   if (!lease) return fail_message(operation_busy_text);

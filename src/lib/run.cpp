@@ -16,11 +16,11 @@
 #include "desktop/window_geometry.hpp"
 #include "host/desktop_host.hpp"
 #include "launch/running_game.hpp"
+#include "legal/legal.hpp"
 #include "lib/account_commands.hpp"
 #include "lib/deep_link.hpp"
 #include "lib/install_commands.hpp"
 #include "lib/launch_commands.hpp"
-#include "lib/legal.hpp"
 #include "lib/mod_commands.hpp"
 #include "lib/move_install.hpp"
 #include "lib/runtime.hpp"
@@ -108,7 +108,7 @@ int run(int argc, char** argv) {
     return handle_window_event(app, label, event);
   });
   register_shell_commands(app.commands);
-  register_legal_commands(app.commands);
+  legal::register_legal_commands(app.commands);
   const auto stop_sign_in = register_account_commands(app.commands, system_account_services());
   const InstallServices install_services;
   register_install_commands(app.commands, install_services);

@@ -7,13 +7,13 @@
 
 #include "common/digest.hpp"
 #include "common/files.hpp"
-#include "unit/lib/install_fixture.hpp"
 #include "install_record/record_store.hpp"
+#include "legal/legal.hpp"
 #include "lib/folder_argument.hpp"
 #include "lib/install_run.hpp"
-#include "lib/legal.hpp"
 #include "lib/operation_guard.hpp"
 #include "minecraft/download_job.hpp"
+#include "unit/lib/install_fixture.hpp"
 
 namespace orvane::lib {
 namespace {

@@ -11,8 +11,8 @@
 #include "fakes/fake_sleeper.hpp"
 #include "fakes/test_dirs.hpp"
 #include "install_record/record_store.hpp"
+#include "legal/legal.hpp"
 #include "lib/install_commands.hpp"
-#include "lib/legal.hpp"
 #include "lib/mod_commands.hpp"
 #include "lib/move_install.hpp"
 #include "lib/uninstall.hpp"
@@ -68,7 +68,8 @@ class InstallFixture : public ::testing::Test {
   }
 
   void accept() {
-    ASSERT_TRUE(accept_legal({"v1", "fr", {AcceptedDoc{"cgu", std::string(64, 'a'), 1}}}, common::system_wall_clock()));
+    ASSERT_TRUE(legal::accept_legal({"v1", "fr", {legal::AcceptedDoc{"cgu", std::string(64, 'a'), 1}}},
+                                    common::system_wall_clock()));
   }
 
   // Publishes `version` with `files` as the newest manifest.

@@ -1,4 +1,4 @@
-#include "lib/legal.hpp"
+#include "legal/legal.hpp"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "lib/data_file.hpp"
 #include "lib/data_folder.hpp"
 
-namespace orvane::lib {
+namespace orvane::legal {
 namespace {
 
 constexpr std::size_t install_id_length = 32;
@@ -37,19 +37,19 @@ std::string kept_install_id(const std::optional<LegalRecord>& previous, const co
   return common::new_install_id(clock);
 }
 
-common::Result<std::string> legal_accept_command(const CommandContext& call) {
+common::Result<std::string> legal_accept_command(const lib::CommandContext& call) {
   auto documents = call.args.record("documents", read_accepted_docs);
   if (!documents) return common::fail_message(std::move(documents).error());
   auto record =
       accept_legal(LegalAcceptance{call.args.text("version"), call.args.text("language"), std::move(*documents)},
                    common::system_wall_clock());
   if (!record) return common::fail(std::move(record).error());
-  return json_result(to_json(*record));
+  return lib::json_result(to_json(*record));
 }
 
-common::Result<std::string> legal_status_command(const CommandContext&) {
+common::Result<std::string> legal_status_command(const lib::CommandContext&) {
   const auto record = read_legal_record();
-  return record ? json_result(to_json(*record)) : json_null();
+  return record ? lib::json_result(to_json(*record)) : lib::json_null();
 }
 
 }  // namespace
@@ -65,7 +65,9 @@ std::optional<std::string> validate_accepted_docs(std::vector<AcceptedDoc>& docu
   return std::nullopt;
 }
 
-std::optional<LegalRecord> read_legal_record() { return read_data_file(legal_json_path(), read_legal_record_json); }
+std::optional<LegalRecord> read_legal_record() {
+  return lib::read_data_file(lib::legal_json_path(), read_legal_record_json);
+}
 
 common::Result<LegalRecord> accept_legal(LegalAcceptance acceptance, const common::WallClock& clock) {
   if (common::trim_blanks(acceptance.version).empty()) return common::fail_message("version des conditions manquante");
@@ -79,9 +81,9 @@ common::Result<LegalRecord> accept_legal(LegalAcceptance acceptance, const commo
                      .language = std::move(acceptance.language),
                      .documents = std::move(acceptance.documents)};
 
-  auto legal_json = legal_json_path();
+  auto legal_json = lib::legal_json_path();
   if (!legal_json) return common::fail(std::move(legal_json).error());
-  auto history = legal_history_path();
+  auto history = lib::legal_history_path();
   if (!history) return common::fail(std::move(history).error());
   std::error_code error;
   std::filesystem::create_directories(legal_json->parent_path(), error);
@@ -97,9 +99,9 @@ common::Result<LegalRecord> accept_legal(LegalAcceptance acceptance, const commo
   return record;
 }
 
-void register_legal_commands(CommandRegistry& registry) {
+void register_legal_commands(lib::CommandRegistry& registry) {
   registry.add("legal_accept", legal_accept_command);
   registry.add("legal_status", legal_status_command);
 }
 
-}  // namespace orvane::lib
+}  // namespace orvane::legal

@@ -1,4 +1,4 @@
-#include "lib/legal.hpp"
+#include "legal/legal.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,7 +11,7 @@
 #include "fakes/fixed_clock.hpp"
 #include "fakes/test_dirs.hpp"
 
-namespace orvane::lib {
+namespace orvane::legal {
 namespace {
 
 namespace fs = std::filesystem;
@@ -36,7 +36,7 @@ class LegalAcceptance : public ::testing::Test {
 
   [[nodiscard]] common::Result<LegalRecord> accept(std::string version, std::string language,
                                                    std::vector<AcceptedDoc> documents) {
-    return accept_legal(lib::LegalAcceptance{std::move(version), std::move(language), std::move(documents)}, clock);
+    return accept_legal(legal::LegalAcceptance{std::move(version), std::move(language), std::move(documents)}, clock);
   }
 
   testing::TempDir dirs;
@@ -179,4 +179,4 @@ TEST_F(LegalAcceptance, CommandsThroughTheDispatcher) {
 }
 
 }  // namespace
-}  // namespace orvane::lib
+}  // namespace orvane::legal

@@ -1,6 +1,6 @@
-#include "lib/legal_record.hpp"
+#include "legal/legal_record.hpp"
 
-namespace orvane::lib {
+namespace orvane::legal {
 namespace {
 
 using common::Json;
@@ -40,4 +40,4 @@ common::OrderedJson to_json(const LegalRecord& record) {
           {"documents", std::move(documents)}};
 }
 
-}  // namespace orvane::lib
+}  // namespace orvane::legal

@@ -10,10 +10,10 @@
 
 #include "common/clock.hpp"
 #include "common/command_error.hpp"
+#include "legal/legal_record.hpp"
 #include "lib/command_registry.hpp"
-#include "lib/legal_record.hpp"
 
-namespace orvane::lib {
+namespace orvane::legal {
 
 struct LegalAcceptance {
   std::string version;
@@ -33,6 +33,6 @@ struct LegalAcceptance {
 // append fails "legal.json" is left as it was.
 [[nodiscard]] common::Result<LegalRecord> accept_legal(LegalAcceptance acceptance, const common::WallClock& clock);
 
-void register_legal_commands(CommandRegistry& registry);
+void register_legal_commands(lib::CommandRegistry& registry);
 
-}  // namespace orvane::lib
+}  // namespace orvane::legal

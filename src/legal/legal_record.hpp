@@ -8,7 +8,7 @@
 
 #include "common/json_read.hpp"
 
-namespace orvane::lib {
+namespace orvane::legal {
 
 struct AcceptedDoc {
   std::string id;
@@ -33,4 +33,4 @@ struct LegalRecord {
 // Members in declaration order.
 [[nodiscard]] common::OrderedJson to_json(const LegalRecord& record);
 
-}  // namespace orvane::lib
+}  // namespace orvane::legal
