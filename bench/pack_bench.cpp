@@ -27,7 +27,7 @@
 #include "fakes/fake_app.hpp"
 #include "fakes/fake_pack_world.hpp"
 #include "fakes/test_dirs.hpp"
-#include "lib/install_run.hpp"
+#include "installation/install_run.hpp"
 
 namespace {
 
@@ -78,8 +78,8 @@ std::string random_bytes(std::uint64_t size, std::mt19937_64& random) {
 // environment).
 int install_into(const std::string& root) {
   testing::FakeApp app;
-  const lib::InstallServices services;
-  auto outcome = lib::run_install(app.app, services, root, std::nullopt, false);
+  const installation::InstallServices services;
+  auto outcome = installation::run_install(app.app, services, root, std::nullopt, false);
   if (!outcome) {
     std::cerr << "install: " << outcome.error().display() << "\n";
     return 1;

@@ -1,6 +1,6 @@
 #include "launch/mods_gate.hpp"
 
-#include "integrity/mods_scan.hpp"
+#include "installation/mods_scan.hpp"
 
 namespace orvane::launch {
 namespace {
@@ -22,11 +22,11 @@ std::optional<std::string> mods_modified_message(const ModsScan& scan) {
 }
 
 common::Result<ModsScan> scan_mods_folder(const install_record::InstallRecord& record) {
-  auto scan = integrity::scan_mods_integrity(record);
+  auto scan = installation::scan_mods_integrity(record);
   if (!scan) return common::fail(std::move(scan).error());
   return ModsScan{.altered = std::move(scan->altered),
                   .added = std::move(scan->added),
-                  .report_json = integrity::integrity_report_to_json(scan->report)};
+                  .report_json = installation::integrity_report_to_json(scan->report)};
 }
 
 }  // namespace orvane::launch

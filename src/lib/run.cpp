@@ -15,18 +15,18 @@
 #include "desktop/desktop_settings.hpp"
 #include "desktop/window_geometry.hpp"
 #include "host/desktop_host.hpp"
+#include "installation/install_commands.hpp"
+#include "installation/mod_commands.hpp"
+#include "installation/move_install.hpp"
+#include "installation/uninstall.hpp"
 #include "launch/running_game.hpp"
 #include "legal/legal.hpp"
 #include "lib/account_commands.hpp"
 #include "lib/deep_link.hpp"
-#include "lib/install_commands.hpp"
 #include "lib/launch_commands.hpp"
-#include "lib/mod_commands.hpp"
-#include "lib/move_install.hpp"
 #include "lib/runtime.hpp"
 #include "lib/shell_commands.hpp"
 #include "lib/startup.hpp"
-#include "lib/uninstall.hpp"
 
 namespace orvane::lib {
 namespace {
@@ -110,7 +110,7 @@ int run(int argc, char** argv) {
   register_shell_commands(app.commands);
   legal::register_legal_commands(app.commands);
   const auto stop_sign_in = register_account_commands(app.commands, system_account_services());
-  const InstallServices install_services;
+  const installation::InstallServices install_services;
   register_install_commands(app.commands, install_services);
   register_mod_commands(app.commands, install_services);
   register_uninstall_command(app.commands, install_services);

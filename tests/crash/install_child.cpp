@@ -9,8 +9,8 @@
 #include <string>
 
 #include "fakes/fake_app.hpp"
+#include "installation/install_run.hpp"
 #include "lib/app.hpp"
-#include "lib/install_run.hpp"
 
 namespace {
 
@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
   InlineRunner tasks;
   const orvane::testing::SwitchedGame game;
   orvane::lib::App app(host, tasks, game);
-  const orvane::lib::InstallServices services;
-  auto outcome = orvane::lib::run_install(app, services, argv[1], std::nullopt, false);
+  const orvane::installation::InstallServices services;
+  auto outcome = orvane::installation::run_install(app, services, argv[1], std::nullopt, false);
   if (!outcome) {
     std::fprintf(stderr, "%s\n", outcome.error().display().c_str());
     return 1;

@@ -1,8 +1,8 @@
-#include "lib/folder_argument.hpp"
+#include "installation/folder_argument.hpp"
 
 #include "common/control_characters.hpp"
 
-namespace orvane::lib {
+namespace orvane::installation {
 
 common::Result<std::filesystem::path> folder_argument(std::string_view text) {
   if (common::has_control_character(text)) return common::fail_message(control_character_text);
@@ -11,4 +11,4 @@ common::Result<std::filesystem::path> folder_argument(std::string_view text) {
   return folder;
 }
 
-}  // namespace orvane::lib
+}  // namespace orvane::installation

@@ -1,4 +1,4 @@
-#include "lib/move_plan.hpp"
+#include "installation/move_plan.hpp"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -8,10 +8,10 @@
 
 #include "common/files.hpp"
 #include "common/json_write.hpp"
-#include "lib/folder_argument.hpp"
-#include "lib/install_run.hpp"
+#include "installation/folder_argument.hpp"
+#include "installation/install_run.hpp"
 
-namespace orvane::lib {
+namespace orvane::installation {
 namespace fs = std::filesystem;
 using common::fail;
 using common::fail_message;
@@ -105,4 +105,4 @@ common::Result<MovePlan> plan_move(const fs::path& current, const fs::path& pick
   return plan;
 }
 
-}  // namespace orvane::lib
+}  // namespace orvane::installation

@@ -1,14 +1,14 @@
-#include "lib/uninstall.hpp"
+#include "installation/uninstall.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "install_record/install_paths.hpp"
-#include "lib/install_run.hpp"
-#include "unit/lib/install_fixture.hpp"
+#include "installation/install_run.hpp"
+#include "unit/installation/install_fixture.hpp"
 
-namespace orvane::lib {
+namespace orvane::installation {
 namespace {
 
 using install_record::FileCategory;
@@ -84,9 +84,10 @@ TEST_F(Uninstall, RefusesPathsThatLeaveTheRootOrNameIt) {
 
   auto outcome = uninstall(false);
   ASSERT_TRUE(outcome.ok) << outcome.payload;
-  EXPECT_NE(outcome.payload.find(
-                R"("errors":["chemin refusé: ../..","chemin refusé: ","chemin refusé: ","chemin refusé: ../outside.txt"])"),
-            std::string::npos)
+  EXPECT_NE(
+      outcome.payload.find(
+          R"("errors":["chemin refusé: ../..","chemin refusé: ","chemin refusé: ","chemin refusé: ../outside.txt"])"),
+      std::string::npos)
       << outcome.payload;
   EXPECT_TRUE(fs::exists(games / "outside.txt"));
   EXPECT_EQ(text_of(root / "screenshot.png"), "mine");
@@ -241,4 +242,4 @@ TEST_F(Uninstall, AKeptFolderIsTakenBackByTheNextInstallation) {
 }
 
 }  // namespace
-}  // namespace orvane::lib
+}  // namespace orvane::installation

@@ -1,4 +1,4 @@
-#include "integrity/mods_scan.hpp"
+#include "installation/mods_scan.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include "fakes/test_dirs.hpp"
 #include "integrity/attestation.hpp"
 
-namespace orvane::integrity {
+namespace orvane::installation {
 namespace {
 
 namespace fs = std::filesystem;
@@ -79,24 +79,24 @@ TEST_F(ModsScanTest, EmptyMissingAndUnreadableFolders) {
 }
 
 TEST(Attestation, ReadsBothAnswers) {
-  EXPECT_EQ(read_attest_ok(R"({"token":"t","extra":1})")->token, "t");
-  EXPECT_FALSE(read_attest_ok(R"({"token":1})"));
-  EXPECT_FALSE(read_attest_ok(R"({"token":"a","token":"b"})"));
-  EXPECT_EQ(read_attest_ok("not json").error().kind(), common::CommandError::Kind::json);
+  EXPECT_EQ(integrity::read_attest_ok(R"({"token":"t","extra":1})")->token, "t");
+  EXPECT_FALSE(integrity::read_attest_ok(R"({"token":1})"));
+  EXPECT_FALSE(integrity::read_attest_ok(R"({"token":"a","token":"b"})"));
+  EXPECT_EQ(integrity::read_attest_ok("not json").error().kind(), common::CommandError::Kind::json);
 
-  const auto only = read_attest_err(R"({"error":"banned","reason":null,"detail":null})");
+  const auto only = integrity::read_attest_err(R"({"error":"banned","reason":null,"detail":null})");
   ASSERT_TRUE(only);
   EXPECT_EQ(only->error, "banned");
   EXPECT_FALSE(only->reason);
   EXPECT_FALSE(only->detail);
   for (const std::string detail : {R"(["a","b"])", R"("x")", R"({"b":1,"a":2})", "3"}) {
-    const auto read = read_attest_err(R"({"error":"mods_modified","detail":)" + detail + "}");
+    const auto read = integrity::read_attest_err(R"({"error":"mods_modified","detail":)" + detail + "}");
     ASSERT_TRUE(read) << detail;
     EXPECT_EQ(*read->detail, common::Json::parse(detail));
   }
-  EXPECT_FALSE(read_attest_err(R"({"reason":"x"})"));
-  EXPECT_FALSE(read_attest_err(R"({"error":"x","reason":5})"));
+  EXPECT_FALSE(integrity::read_attest_err(R"({"reason":"x"})"));
+  EXPECT_FALSE(integrity::read_attest_err(R"({"error":"x","reason":5})"));
 }
 
 }  // namespace
-}  // namespace orvane::integrity
+}  // namespace orvane::installation

@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace orvane::lib {
+namespace orvane::installation {
 namespace {
 
 namespace fs = std::filesystem;
@@ -146,4 +146,4 @@ TEST(InstallCrash, EveryKilledRunIsFinishedByTheNext) {
 }
 
 }  // namespace
-}  // namespace orvane::lib
+}  // namespace orvane::installation

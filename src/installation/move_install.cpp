@@ -1,4 +1,4 @@
-#include "lib/move_install.hpp"
+#include "installation/move_install.hpp"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -12,13 +12,13 @@
 #include "common/files.hpp"
 #include "common/json_write.hpp"
 #include "install_record/record_store.hpp"
+#include "installation/folder_argument.hpp"
+#include "installation/install_commands.hpp"
 #include "lib/app.hpp"
 #include "lib/data_folder.hpp"
-#include "lib/folder_argument.hpp"
-#include "lib/install_commands.hpp"
 #include "lib/operation_guard.hpp"
 
-namespace orvane::lib {
+namespace orvane::installation {
 namespace fs = std::filesystem;
 using common::fail;
 using common::fail_message;
@@ -57,11 +57,11 @@ std::string move_result(const fs::path& root, const std::optional<fs::path>& lef
   common::OrderedJson result = common::OrderedJson::object();
   result["root"] = common::utf8_lossy(root.string());
   result["leftover"] = leftover ? common::OrderedJson(common::utf8_lossy(leftover->string())) : common::OrderedJson();
-  return json_result(result);
+  return lib::json_result(result);
 }
 
-common::Result<std::string> move_plan_command(const CommandContext& call, const InstallServices& services) {
-  auto path = install_json_path();
+common::Result<std::string> move_plan_command(const lib::CommandContext& call, const InstallServices& services) {
+  auto path = lib::install_json_path();
   if (!path) return fail(std::move(path).error());
   auto record = install_record::load_install_record(*path);
   if (!record) return fail(std::move(record).error());
@@ -75,13 +75,13 @@ common::Result<std::string> move_plan_command(const CommandContext& call, const 
   result["needed"] = plan->needed;
   result["free"] = plan->free ? common::OrderedJson(*plan->free) : common::OrderedJson();
   result["same_disk"] = plan->same_disk;
-  return json_result(result);
+  return lib::json_result(result);
 }
 
 // Raises "move-progress" at most every 100 ms, and when the copy reaches its total.
 class ProgressThrottle {
  public:
-  ProgressThrottle(App& app, const common::WallClock& clock, std::uint64_t total)
+  ProgressThrottle(lib::App& app, const common::WallClock& clock, std::uint64_t total)
       : app_(app), clock_(clock), total_(total), last_(clock.now()) {}
 
   void operator()(std::uint64_t done) {
@@ -95,17 +95,17 @@ class ProgressThrottle {
   }
 
  private:
-  App& app_;
+  lib::App& app_;
   const common::WallClock& clock_;
   std::uint64_t total_;
   std::chrono::system_clock::time_point last_;
 };
 
-common::Result<std::string> move_install_command(const CommandContext& call, const InstallServices& services) {
+common::Result<std::string> move_install_command(const lib::CommandContext& call, const InstallServices& services) {
   if (services.game->is_game_running()) return fail_message("fermez le jeu avant de déplacer l'installation");
-  const auto lease = try_begin_operation();
-  if (!lease) return fail_message(operation_busy_text);
-  auto path = install_json_path();
+  const auto lease = lib::try_begin_operation();
+  if (!lease) return fail_message(lib::operation_busy_text);
+  auto path = lib::install_json_path();
   if (!path) return fail(std::move(path).error());
   auto loaded = install_record::load_install_record(*path);
   if (!loaded) return fail(std::move(loaded).error());
@@ -155,7 +155,8 @@ Status copy_tree(const fs::path& from, const fs::path& to, std::uint64_t& done, 
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     struct stat info {};
-    if (::lstat((from / name).c_str(), &info) != 0) return fail(common::io_error(common::last_system_error(), from / name));
+    if (::lstat((from / name).c_str(), &info) != 0)
+      return fail(common::io_error(common::last_system_error(), from / name));
     Status copied;
     if (S_ISDIR(info.st_mode)) {
       copied = copy_tree(from / name, to / name, done, progress);
@@ -181,7 +182,8 @@ Status execute_move(const fs::path& current, const MovePlan& plan, const CopyPro
   std::error_code error;
   fs::create_directories(plan.target.parent_path(), error);
   if (error) return fail(common::io_error(error, plan.target.parent_path()));
-  if (::rmdir(plan.target.c_str()) != 0 && errno != ENOENT) return fail(common::io_error(common::last_system_error(), plan.target));
+  if (::rmdir(plan.target.c_str()) != 0 && errno != ENOENT)
+    return fail(common::io_error(common::last_system_error(), plan.target));
 
   if (plan.same_disk) {
     if (::rename(current.c_str(), plan.target.c_str()) == 0) return {};
@@ -199,10 +201,10 @@ Status execute_move(const fs::path& current, const MovePlan& plan, const CopyPro
   return {};
 }
 
-void register_move_commands(CommandRegistry& registry, const InstallServices& services) {
-  registry.add("move_plan", [&services](const CommandContext& call) { return move_plan_command(call, services); });
+void register_move_commands(lib::CommandRegistry& registry, const InstallServices& services) {
+  registry.add("move_plan", [&services](const lib::CommandContext& call) { return move_plan_command(call, services); });
   registry.add("move_install",
-               [&services](const CommandContext& call) { return move_install_command(call, services); });
+               [&services](const lib::CommandContext& call) { return move_install_command(call, services); });
 }
 
-}  // namespace orvane::lib
+}  // namespace orvane::installation

@@ -1,14 +1,14 @@
-#include "lib/mod_commands.hpp"
+#include "installation/mod_commands.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "lib/install_run.hpp"
+#include "installation/install_run.hpp"
 #include "lib/operation_guard.hpp"
-#include "unit/lib/install_fixture.hpp"
+#include "unit/installation/install_fixture.hpp"
 
-namespace orvane::lib {
+namespace orvane::installation {
 namespace {
 
 using ModCommands = InstallFixture;
@@ -92,9 +92,9 @@ TEST_F(ModCommands, FillingTheOptionalListNeverSavesOverAnotherOperation) {
 
   for (const auto meanwhile : {Meanwhile::running, Meanwhile::moved, Meanwhile::uninstalled}) {
     ASSERT_TRUE(install_record::save_install_record(record_path, without_list));
-    std::optional<std::optional<OperationLease>> other;
+    std::optional<std::optional<lib::OperationLease>> other;
     world.server.on("GET", "/v1/modpack/manifest", [&](const testing::FakeRequest&) {
-      if (meanwhile == Meanwhile::running) other.emplace(try_begin_operation());
+      if (meanwhile == Meanwhile::running) other.emplace(lib::try_begin_operation());
       if (meanwhile == Meanwhile::moved) {
         auto moved = without_list;
         moved.root = games / "moved";
@@ -152,4 +152,4 @@ TEST_F(ModCommands, ForeignJarsAreMovedAside) {
 }
 
 }  // namespace
-}  // namespace orvane::lib
+}  // namespace orvane::installation

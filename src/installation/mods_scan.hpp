@@ -8,7 +8,7 @@
 #include "common/command_error.hpp"
 #include "install_record/install_record.hpp"
 
-namespace orvane::integrity {
+namespace orvane::installation {
 
 struct ModDigest {
   std::string name;    // the file name as found on disk
@@ -26,7 +26,7 @@ struct IntegrityReport {
 };
 
 struct ModsScan {
-  std::vector<std::string> added;    // jars the record does not list as a mod
+  std::vector<std::string> added;  // jars the record does not list as a mod
   // The same jars by the names the folder gives, bytes not valid UTF-8 included: the names
   // to act on them by (`added` replaces such bytes by U+FFFD).
   std::vector<std::string> added_on_disk;
@@ -47,4 +47,4 @@ struct ModsScan {
 // {"pack":..,"mods":[{"name":..,"sha256":..},..]}, compact.
 [[nodiscard]] std::string integrity_report_to_json(const IntegrityReport& report);
 
-}  // namespace orvane::integrity
+}  // namespace orvane::installation

@@ -9,7 +9,7 @@
 #include "common/command_error.hpp"
 #include "platform/volumes.hpp"
 
-namespace orvane::lib {
+namespace orvane::installation {
 
 struct MovePlan {
   std::filesystem::path target;
@@ -37,4 +37,4 @@ struct MovePlan {
 [[nodiscard]] common::Result<MovePlan> plan_move(const std::filesystem::path& current,
                                                  const std::filesystem::path& picked, const platform::Volumes& volumes);
 
-}  // namespace orvane::lib
+}  // namespace orvane::installation

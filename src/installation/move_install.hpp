@@ -7,11 +7,11 @@
 #include <functional>
 
 #include "common/command_error.hpp"
+#include "installation/install_services.hpp"
+#include "installation/move_plan.hpp"
 #include "lib/command_registry.hpp"
-#include "lib/install_services.hpp"
-#include "lib/move_plan.hpp"
 
-namespace orvane::lib {
+namespace orvane::installation {
 
 inline constexpr const char* move_progress_event = "move-progress";
 
@@ -34,6 +34,6 @@ using CopyProgress = std::function<void(std::uint64_t done)>;
                                           const CopyProgress& progress);
 
 // Registers move_plan and move_install. The services must outlive the registry.
-void register_move_commands(CommandRegistry& registry, const InstallServices& services);
+void register_move_commands(lib::CommandRegistry& registry, const InstallServices& services);
 
-}  // namespace orvane::lib
+}  // namespace orvane::installation

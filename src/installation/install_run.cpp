@@ -1,4 +1,4 @@
-#include "lib/install_run.hpp"
+#include "installation/install_run.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,15 +11,15 @@
 #include "install_record/install_paths.hpp"
 #include "install_record/record_store.hpp"
 #include "install_record/version_order.hpp"
+#include "installation/folder_argument.hpp"
 #include "lib/data_folder.hpp"
-#include "lib/folder_argument.hpp"
 #include "loader/install_neoforge.hpp"
 #include "minecraft/install_minecraft.hpp"
 #include "modpack/hub_manifest.hpp"
 #include "modpack/mod_state.hpp"
 #include "modpack/pack_sync.hpp"
 
-namespace orvane::lib {
+namespace orvane::installation {
 namespace fs = std::filesystem;
 using common::fail;
 using common::fail_message;
@@ -31,7 +31,7 @@ namespace {
 
 // What the steps of one run share.
 struct Run {
-  App& app;
+  lib::App& app;
   const InstallServices& services;
   fs::path record_path;
   InstallRecord record;
@@ -153,14 +153,14 @@ Result<fs::path> new_install_root(const fs::path& chosen) {
   return sub;
 }
 
-Result<InstallOutcome> run_install(App& app, const InstallServices& services, const fs::path& install_dir,
+Result<InstallOutcome> run_install(lib::App& app, const InstallServices& services, const fs::path& install_dir,
                                    const std::optional<std::string>& version, bool repair) {
   auto client = common::http_client();
   if (!client) return fail(std::move(client).error());
   auto manifest = modpack::fetch_manifest(*client, common::hub_base_url(), version);
   if (!manifest) return fail(std::move(manifest).error());
 
-  auto record_path = install_json_path();
+  auto record_path = lib::install_json_path();
   if (!record_path) return fail(std::move(record_path).error());
   auto record = load_or_start(*record_path, install_dir);
   if (!record) return fail(std::move(record).error());
@@ -201,4 +201,4 @@ Result<InstallOutcome> run_install(App& app, const InstallServices& services, co
   return outcome;
 }
 
-}  // namespace orvane::lib
+}  // namespace orvane::installation

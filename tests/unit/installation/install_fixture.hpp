@@ -11,13 +11,13 @@
 #include "fakes/fake_sleeper.hpp"
 #include "fakes/test_dirs.hpp"
 #include "install_record/record_store.hpp"
+#include "installation/install_commands.hpp"
+#include "installation/mod_commands.hpp"
+#include "installation/move_install.hpp"
+#include "installation/uninstall.hpp"
 #include "legal/legal.hpp"
-#include "lib/install_commands.hpp"
-#include "lib/mod_commands.hpp"
-#include "lib/move_install.hpp"
-#include "lib/uninstall.hpp"
 
-namespace orvane::lib {
+namespace orvane::installation {
 
 namespace fs = std::filesystem;
 
@@ -115,4 +115,4 @@ class InstallFixture : public ::testing::Test {
   InstallServices services;
 };
 
-}  // namespace orvane::lib
+}  // namespace orvane::installation

@@ -1,4 +1,4 @@
-#include "integrity/mods_scan.hpp"
+#include "installation/mods_scan.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,7 +18,7 @@
 #include "common/json_write.hpp"
 #include "common/text.hpp"
 
-namespace orvane::integrity {
+namespace orvane::installation {
 namespace fs = std::filesystem;
 using common::fail;
 using common::fail_message;
@@ -149,4 +149,4 @@ std::string integrity_report_to_json(const IntegrityReport& report) {
   return common::write_compact(document);
 }
 
-}  // namespace orvane::integrity
+}  // namespace orvane::installation

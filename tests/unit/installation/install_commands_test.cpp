@@ -1,4 +1,4 @@
-#include "lib/install_commands.hpp"
+#include "installation/install_commands.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,14 +8,14 @@
 #include "common/digest.hpp"
 #include "common/files.hpp"
 #include "install_record/record_store.hpp"
+#include "installation/folder_argument.hpp"
+#include "installation/install_run.hpp"
 #include "legal/legal.hpp"
-#include "lib/folder_argument.hpp"
-#include "lib/install_run.hpp"
 #include "lib/operation_guard.hpp"
 #include "minecraft/download_job.hpp"
-#include "unit/lib/install_fixture.hpp"
+#include "unit/installation/install_fixture.hpp"
 
-namespace orvane::lib {
+namespace orvane::installation {
 namespace {
 
 namespace fs = std::filesystem;
@@ -113,7 +113,9 @@ TEST_F(InstallCommands, TwoEntriesForOneDestinationCountOnceAndAreFetchedOnce) {
     EXPECT_EQ(events.back(), R"({"file":"","done":1,"total":1})") << second;
     EXPECT_EQ(text_of(place / "game/mods/a.jar"), "first");
 
-    const auto fetched = [&] { return world.cdn_requests() + world.server.requests_to("/files/" + std::string(second)).size(); };
+    const auto fetched = [&] {
+      return world.cdn_requests() + world.server.requests_to("/files/" + std::string(second)).size();
+    };
     const auto before = fetched();
     ASSERT_TRUE(install(place / "game").ok) << second;
     EXPECT_EQ(fetched(), before) << second;
@@ -298,10 +300,10 @@ TEST_F(InstallCommands, RefusalsBeforeAnyRun) {
   EXPECT_EQ(call("repair", "{}").payload, "fermez le jeu avant de modifier l'installation");
   game.running = false;
   {
-    const auto lease = try_begin_operation();
+    const auto lease = lib::try_begin_operation();
     ASSERT_TRUE(lease);
-    EXPECT_EQ(install(games / "game").payload, operation_busy_text);
-    EXPECT_EQ(call("repair", "{}").payload, operation_busy_text);
+    EXPECT_EQ(install(games / "game").payload, lib::operation_busy_text);
+    EXPECT_EQ(call("repair", "{}").payload, lib::operation_busy_text);
   }
   EXPECT_FALSE(fs::exists(games / "game"));
   EXPECT_EQ(record(), stored);
@@ -395,4 +397,4 @@ TEST_F(InstallCommands, StatusVersionsAndFolderOpening) {
 }
 
 }  // namespace
-}  // namespace orvane::lib
+}  // namespace orvane::installation

@@ -7,14 +7,15 @@
 
 #include "common/command_error.hpp"
 
-namespace orvane::lib {
+namespace orvane::installation {
 
 inline constexpr const char* not_absolute_text = "choisissez un dossier complet (chemin absolu)";
-inline constexpr const char* control_character_text = "ce chemin contient un caractère de contrôle : choisissez un autre dossier";
+inline constexpr const char* control_character_text =
+    "ce chemin contient un caractère de contrôle : choisissez un autre dossier";
 
 // The folder; refuses a text holding a control character (NUL included, which the system
 // calls would silently cut the path at) with `control_character_text`, and a relative path
 // with `not_absolute_text`.
 [[nodiscard]] common::Result<std::filesystem::path> folder_argument(std::string_view text);
 
-}  // namespace orvane::lib
+}  // namespace orvane::installation

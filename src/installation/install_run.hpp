@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "common/command_error.hpp"
-#include "lib/install_services.hpp"
+#include "installation/install_services.hpp"
 
 namespace orvane::lib {
-
 struct App;
+}  // namespace orvane::lib
+
+namespace orvane::installation {
 
 inline constexpr const char* install_marker_name = ".orvane-install";
 inline constexpr const char* install_marker_text = "Dossier gere par Orvane Valtrek Launcher\n";
@@ -39,8 +41,8 @@ struct InstallOutcome {
 // the loader, save, the pack files (saved after each), orphans removed, version and
 // optional mods set, final save. "install-progress" events go through `app`. Stops at the
 // first failing step; nothing is undone. Blocks the calling thread.
-[[nodiscard]] common::Result<InstallOutcome> run_install(App& app, const InstallServices& services,
+[[nodiscard]] common::Result<InstallOutcome> run_install(lib::App& app, const InstallServices& services,
                                                          const std::filesystem::path& install_dir,
                                                          const std::optional<std::string>& version, bool repair);
 
-}  // namespace orvane::lib
+}  // namespace orvane::installation

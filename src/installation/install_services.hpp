@@ -10,7 +10,7 @@
 #include "platform/volumes.hpp"
 #include "telemetry/telemetry.hpp"
 
-namespace orvane::lib {
+namespace orvane::installation {
 
 struct InstallServices {
   telemetry::TelemetrySink* telemetry = &telemetry::silent_telemetry();
@@ -22,4 +22,4 @@ struct InstallServices {
   const platform::FolderOpener* opener = &platform::desktop_opener();
 };
 
-}  // namespace orvane::lib
+}  // namespace orvane::installation

@@ -1,4 +1,4 @@
-#include "lib/move_install.hpp"
+#include "installation/move_install.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,11 +6,11 @@
 #include <fstream>
 
 #include "fakes/fixed_clock.hpp"
-#include "lib/folder_argument.hpp"
-#include "lib/install_run.hpp"
-#include "unit/lib/install_fixture.hpp"
+#include "installation/folder_argument.hpp"
+#include "installation/install_run.hpp"
+#include "unit/installation/install_fixture.hpp"
 
-namespace orvane::lib {
+namespace orvane::installation {
 namespace {
 
 using namespace std::chrono_literals;
@@ -150,4 +150,4 @@ TEST(CopyTree, StopsAtTheFirstFailure) {
 }
 
 }  // namespace
-}  // namespace orvane::lib
+}  // namespace orvane::installation
