@@ -25,8 +25,8 @@
 #include "fakes/accounts_world.hpp"
 #include "fakes/test_dirs.hpp"
 #include "install_record/record_store.hpp"
+#include "launch/launch_commands.hpp"
 #include "lib/data_folder.hpp"
-#include "lib/launch_commands.hpp"
 
 extern char** environ;
 
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     RecordingStart start;
     launch::RunningGame game(start);
     launch::LastLaunch launches;
-    lib::LaunchServices services{
+    launch::LaunchServices services{
         .game = game,
         .launches = launches,
         .processes = start,
@@ -144,11 +144,11 @@ int main(int argc, char** argv) {
             },
         .environment = [] { return std::vector<std::string>{}; },
         .queue_telemetry_event = [](std::string_view, std::optional<std::string>, std::optional<std::string>) {},
-        .start_session_sampler = [](const lib::SessionSampling&) {},
+        .start_session_sampler = [](const launch::SessionSampling&) {},
         .start_thread = [](std::function<void()>) { return true; },
     };
     const auto begin = Clock::now();
-    const auto result = lib::launch_game(world.fake.app, services, 4096);
+    const auto result = launch::launch_game(world.fake.app, services, 4096);
     if (!result) {
       std::fprintf(stderr, "launch failed: %s\n", result.error().display().c_str());
       return 1;

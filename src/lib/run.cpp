@@ -19,11 +19,11 @@
 #include "installation/mod_commands.hpp"
 #include "installation/move_install.hpp"
 #include "installation/uninstall.hpp"
+#include "launch/launch_commands.hpp"
 #include "launch/running_game.hpp"
 #include "legal/legal.hpp"
 #include "lib/account_commands.hpp"
 #include "lib/deep_link.hpp"
-#include "lib/launch_commands.hpp"
 #include "lib/runtime.hpp"
 #include "lib/shell_commands.hpp"
 #include "lib/startup.hpp"
@@ -117,7 +117,7 @@ int run(int argc, char** argv) {
   register_move_commands(app.commands, install_services);
   desktop::register_desktop_commands(app.commands);
   app.close_to_tray = [] { return desktop::load_desktop_settings().close_to_tray; };
-  register_launch_commands(app.commands, system_launch_services());
+  register_launch_commands(app.commands, launch::system_launch_services());
   host->on_command([&app](CommandCall call) { return dispatch_command(app, std::move(call)); });  // 13
   host->on_exit([&app, stop_sign_in](host::ExitPhase) {
     // Tool windows still open stay recorded as open; the background loops end.

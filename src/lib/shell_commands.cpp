@@ -2,18 +2,18 @@
 
 #include "common/json_write.hpp"
 #include "launch/game_memory.hpp"
-#include "launch/hardware.hpp"
 #include "platform/folders.hpp"
+#include "platform/hardware.hpp"
 
 namespace orvane::lib {
 namespace {
 
 common::Result<std::string> system_profile(const CommandContext&) {
-  return json_result(launch::to_json(launch::probe_hardware()));
+  return json_result(platform::to_json(platform::probe_hardware()));
 }
 
 common::Result<std::string> recommended_ram(const CommandContext& call) {
-  const auto total = launch::probe_hardware().total_ram_mb;
+  const auto total = platform::probe_hardware().total_ram_mb;
   return json_result(launch::recommended_ram_mb(total, call.args.u64("minMb")));
 }
 

@@ -7,8 +7,8 @@
 #include "desktop/notifier.hpp"
 #include "desktop/tray.hpp"
 #include "desktop/window_geometry.hpp"
+#include "launch/launch_commands.hpp"
 #include "lib/deep_link.hpp"
-#include "lib/launch_commands.hpp"
 
 namespace orvane::lib {
 
@@ -39,7 +39,7 @@ void setup_app(App& app) {
   open_bridge(app);
   desktop::restore_main_window(app);
   desktop::start_window_state_saver(app, *app.background_sleeper);
-  app.tasks.post_blocking([] { adopt_running_game(system_launch_services()); });
+  app.tasks.post_blocking([] { launch::adopt_running_game(launch::system_launch_services()); });
 }
 
 void on_second_instance(App& app, std::span<const std::string> args, std::string_view /*cwd*/,

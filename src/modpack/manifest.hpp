@@ -11,7 +11,7 @@
 
 #include "common/expected.hpp"
 #include "install_record/install_record.hpp"
-#include "launch/optimizer_rule.hpp"
+#include "modpack/optimizer_rule.hpp"
 
 namespace orvane::modpack {
 
@@ -33,7 +33,7 @@ struct Manifest {
   std::optional<std::string> neoforge_installer_sha256;
   std::uint64_t min_ram_mb = 0;
   std::vector<RemoteFile> files;  // in manifest order
-  std::vector<launch::OptimizerRule> optimizer_rules;
+  std::vector<modpack::OptimizerRule> optimizer_rules;
 
   friend bool operator==(const Manifest&, const Manifest&) = default;
 };

@@ -7,7 +7,7 @@
 
 #include "common/digest.hpp"
 #include "fakes/test_dirs.hpp"
-#include "integrity/attestation.hpp"
+#include "launch/attestation_answer.hpp"
 
 namespace orvane::installation {
 namespace {
@@ -79,23 +79,23 @@ TEST_F(ModsScanTest, EmptyMissingAndUnreadableFolders) {
 }
 
 TEST(Attestation, ReadsBothAnswers) {
-  EXPECT_EQ(integrity::read_attest_ok(R"({"token":"t","extra":1})")->token, "t");
-  EXPECT_FALSE(integrity::read_attest_ok(R"({"token":1})"));
-  EXPECT_FALSE(integrity::read_attest_ok(R"({"token":"a","token":"b"})"));
-  EXPECT_EQ(integrity::read_attest_ok("not json").error().kind(), common::CommandError::Kind::json);
+  EXPECT_EQ(launch::read_attest_ok(R"({"token":"t","extra":1})")->token, "t");
+  EXPECT_FALSE(launch::read_attest_ok(R"({"token":1})"));
+  EXPECT_FALSE(launch::read_attest_ok(R"({"token":"a","token":"b"})"));
+  EXPECT_EQ(launch::read_attest_ok("not json").error().kind(), common::CommandError::Kind::json);
 
-  const auto only = integrity::read_attest_err(R"({"error":"banned","reason":null,"detail":null})");
+  const auto only = launch::read_attest_err(R"({"error":"banned","reason":null,"detail":null})");
   ASSERT_TRUE(only);
   EXPECT_EQ(only->error, "banned");
   EXPECT_FALSE(only->reason);
   EXPECT_FALSE(only->detail);
   for (const std::string detail : {R"(["a","b"])", R"("x")", R"({"b":1,"a":2})", "3"}) {
-    const auto read = integrity::read_attest_err(R"({"error":"mods_modified","detail":)" + detail + "}");
+    const auto read = launch::read_attest_err(R"({"error":"mods_modified","detail":)" + detail + "}");
     ASSERT_TRUE(read) << detail;
     EXPECT_EQ(*read->detail, common::Json::parse(detail));
   }
-  EXPECT_FALSE(integrity::read_attest_err(R"({"reason":"x"})"));
-  EXPECT_FALSE(integrity::read_attest_err(R"({"error":"x","reason":5})"));
+  EXPECT_FALSE(launch::read_attest_err(R"({"reason":"x"})"));
+  EXPECT_FALSE(launch::read_attest_err(R"({"error":"x","reason":5})"));
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST(ManifestFormat, ReadsEveryMember) {
   EXPECT_EQ(manifest->files[1].category, FileCategory::config);
   EXPECT_FALSE(manifest->files[1].optional);
   ASSERT_EQ(manifest->optimizer_rules.size(), 1U);
-  EXPECT_EQ(manifest->optimizer_rules[0].applies_up_to, launch::HardwareTier::medium);
+  EXPECT_EQ(manifest->optimizer_rules[0].applies_up_to, platform::HardwareTier::medium);
 
   const auto mods = collect_optional_mods(manifest->files);
   ASSERT_EQ(mods.size(), 1U);

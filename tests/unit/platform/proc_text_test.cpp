@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "launch/hardware.hpp"
+#include "platform/hardware.hpp"
 
 namespace orvane::platform {
 namespace {
@@ -88,15 +88,15 @@ TEST(ProcTexts, AProfileOverIncompleteTextsFollowsTheFailureRules) {
     std::string_view meminfo_;
     std::string_view cpuinfo_;
   };
-  const auto old_kernel = launch::probe_hardware(
+  const auto old_kernel = platform::probe_hardware(
       Texts("MemTotal: 33554432 kB\n", "processor\t: 0\nprocessor\t: 1\nprocessor\t: 2\nprocessor\t: 3\n"));
   EXPECT_EQ(old_kernel.total_ram_mb, 0u);
   EXPECT_EQ(old_kernel.available_ram_mb, 0u);
   EXPECT_EQ(old_kernel.cpu_cores, 4u);
   EXPECT_EQ(old_kernel.cpu_brand, "");
-  EXPECT_EQ(old_kernel.tier, launch::HardwareTier::low);
+  EXPECT_EQ(old_kernel.tier, platform::HardwareTier::low);
 
-  const auto padded = launch::probe_hardware(Texts(meminfo, "processor\t: 0\nmodel name\t:   Orvane CPU 9000  \n"));
+  const auto padded = platform::probe_hardware(Texts(meminfo, "processor\t: 0\nmodel name\t:   Orvane CPU 9000  \n"));
   EXPECT_EQ(padded.total_ram_mb, 15935u);
   EXPECT_EQ(padded.cpu_brand, "Orvane CPU 9000");
 }

@@ -1,6 +1,6 @@
-#include "integrity/attestation.hpp"
+#include "launch/attestation_answer.hpp"
 
-namespace orvane::integrity {
+namespace orvane::launch {
 namespace {
 
 template <class Reader>
@@ -29,4 +29,4 @@ common::Result<AttestErr> read_attest_err(std::string_view body) {
   });
 }
 
-}  // namespace orvane::integrity
+}  // namespace orvane::launch

@@ -25,8 +25,10 @@
 #include "lib/command_registry.hpp"
 
 namespace orvane::lib {
-
 struct App;
+}  // namespace orvane::lib
+
+namespace orvane::launch {
 
 struct SessionSampling {
   platform::ProcessId process = 0;
@@ -67,13 +69,14 @@ struct LaunchServices {
 // Refuses a memory outside the launcher window's sliders (`game_memory.hpp`), a second game
 // or a launch while another one runs, and a launch while an operation on the installation
 // holds the operation guard, which the launch then holds until its game has started.
-[[nodiscard]] common::Result<std::string> launch_game(App& app, const LaunchServices& services, std::uint64_t ram_mb);
+[[nodiscard]] common::Result<std::string> launch_game(lib::App& app, const LaunchServices& services,
+                                                      std::uint64_t ram_mb);
 
 // Tracks a game of the installation's runtime that is already running; silent on every
 // failure (no data folder, no record, no launch information, nothing found).
 void adopt_running_game(const LaunchServices& services);
 
 // Registers launch_game and game_launched.
-void register_launch_commands(CommandRegistry& registry, LaunchServices services);
+void register_launch_commands(lib::CommandRegistry& registry, LaunchServices services);
 
-}  // namespace orvane::lib
+}  // namespace orvane::launch

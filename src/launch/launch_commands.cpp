@@ -1,4 +1,4 @@
-#include "lib/launch_commands.hpp"
+#include "launch/launch_commands.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,17 +13,17 @@
 #include "launch/attestation.hpp"
 #include "launch/game_environment.hpp"
 #include "launch/game_memory.hpp"
-#include "launch/hardware.hpp"
+#include "launch/game_watcher.hpp"
 #include "launch/mods_gate.hpp"
 #include "launch/pinned_config.hpp"
 #include "lib/app.hpp"
 #include "lib/data_folder.hpp"
-#include "lib/game_watcher.hpp"
 #include "lib/operation_guard.hpp"
+#include "platform/hardware.hpp"
 #include "platform/system_info.hpp"
 #include "telemetry/classify_error.hpp"
 
-namespace orvane::lib {
+namespace orvane::launch {
 namespace {
 
 namespace fs = std::filesystem;
@@ -38,7 +38,7 @@ struct Installation {
 };
 
 Result<std::optional<install_record::InstallRecord>> load_record() {
-  auto path = install_json_path();
+  auto path = lib::install_json_path();
   if (!path) return common::fail(std::move(path).error());
   return install_record::load_install_record(*path);
 }
@@ -61,7 +61,7 @@ struct StartedChild {
 // The end of a launch, under the slot: the second check, the pins and the start. The pins
 // write with no lock held, so that `game_launched` and the watchers never wait on a disk.
 Result<StartedChild> start_in_slot(const LaunchServices& services, launch::RunningGame::Slot& slot,
-                                    const launch::LaunchCommand& command, std::vector<std::string> environment) {
+                                   const launch::LaunchCommand& command, std::vector<std::string> environment) {
   if (slot.child_alive() || slot.tracked_alive()) return common::fail_message(already_running);
   launch::patch_fml_toml(command.working_folder);
   launch::patch_client_toml(command.working_folder, launch::built_in_client_addresses());
@@ -74,7 +74,7 @@ Result<StartedChild> start_in_slot(const LaunchServices& services, launch::Runni
 // Reopens the tool windows recorded as open, hides `main` and starts the watcher of the
 // child; when the watcher cannot start, `main` comes back at once (nothing else would ever
 // show it again).
-void begin_game_session(App& app, const LaunchServices& services, std::uint64_t child_number,
+void begin_game_session(lib::App& app, const LaunchServices& services, std::uint64_t child_number,
                         launch::LastLaunch::Value launch) {
   app.host.run_on_main([&app] {
     desktop::reopen_saved_windows(app);
@@ -115,7 +115,7 @@ bool start_detached(std::function<void()> body) {
 
 }  // namespace
 
-Result<std::string> launch_game(App& app, const LaunchServices& services, std::uint64_t ram_mb) {
+Result<std::string> launch_game(lib::App& app, const LaunchServices& services, std::uint64_t ram_mb) {
   if (auto memory = check_game_memory(services, ram_mb); !memory) return common::fail(std::move(memory).error());
   const auto session = app.session.get();
   if (!session) return common::fail_message("connexion Microsoft requise");
@@ -123,8 +123,8 @@ Result<std::string> launch_game(App& app, const LaunchServices& services, std::u
   auto slot = services.game.take_slot();
   if (!slot) return common::fail_message(already_running);
   // Nothing writes the installation from its record's reading to the game's start.
-  const auto lease = try_begin_operation();
-  if (!lease) return common::fail_message(operation_busy_text);
+  const auto lease = lib::try_begin_operation();
+  if (!lease) return common::fail_message(lib::operation_busy_text);
   auto installation = load_installation();
   if (!installation) return common::fail(std::move(installation).error());
   const auto& record = installation->record;
@@ -155,14 +155,13 @@ Result<std::string> launch_game(App& app, const LaunchServices& services, std::u
   auto child = start_in_slot(services, *slot, *command, std::move(environment));
   if (!child) return common::fail(std::move(child).error());
 
-  const launch::LastLaunch::Value started{command->working_folder,
-                                          launch::to_launch_time(services.wall_clock.now())};
+  const launch::LastLaunch::Value started{command->working_folder, launch::to_launch_time(services.wall_clock.now())};
   services.launches.record(started.game_folder, started.started);
   begin_game_session(app, services, child->number, started);
   services.start_session_sampler({child->id, ram_mb, command->working_folder, pack});
   services.queue_telemetry_event(
       "launch", attestation->warning ? std::optional<std::string>("no_attestation") : std::nullopt, pack);
-  return attestation->warning ? json_result(*attestation->warning) : json_null();
+  return attestation->warning ? lib::json_result(*attestation->warning) : lib::json_null();
 }
 
 void adopt_running_game(const LaunchServices& services) {
@@ -180,7 +179,7 @@ LaunchServices system_launch_services() {
       .wall_clock = common::system_wall_clock(),
       .join_attempt_limit = std::chrono::milliseconds(8000),
       .scan_mods = launch::scan_mods_folder,
-      .total_ram_mb = [] { return launch::probe_hardware().total_ram_mb; },
+      .total_ram_mb = [] { return platform::probe_hardware().total_ram_mb; },
       .command_line_inputs =
           [] {
             const auto desktop = desktop::load_desktop_settings();
@@ -198,13 +197,14 @@ LaunchServices system_launch_services() {
   };
 }
 
-void register_launch_commands(CommandRegistry& registry, LaunchServices services) {
+void register_launch_commands(lib::CommandRegistry& registry, LaunchServices services) {
   auto shared = std::make_shared<LaunchServices>(std::move(services));
-  registry.add("launch_game",
-               [shared](const CommandContext& call) { return launch_game(call.app, *shared, call.args.u64("ramMb")); });
-  registry.add("game_launched", [shared](const CommandContext&) -> Result<std::string> {
-    return json_result(shared->game.is_game_running());
+  registry.add("launch_game", [shared](const lib::CommandContext& call) {
+    return launch_game(call.app, *shared, call.args.u64("ramMb"));
+  });
+  registry.add("game_launched", [shared](const lib::CommandContext&) -> Result<std::string> {
+    return lib::json_result(shared->game.is_game_running());
   });
 }
 
-}  // namespace orvane::lib
+}  // namespace orvane::launch

@@ -1,8 +1,8 @@
-#include "launch/optimizer_rule.hpp"
+#include "modpack/optimizer_rule.hpp"
 
 #include <string>
 
-namespace orvane::launch {
+namespace orvane::modpack {
 namespace {
 
 using common::Json;
@@ -13,13 +13,14 @@ using common::OrderedJson;
 constexpr const char* tier_list = "one of `low`, `medium`, `high`";
 constexpr const char* action_list = "one of `disable_mod`, `set_option`";
 
-HardwareTier tier_from(const std::string& name, const Json& value) {
-  for (const HardwareTier tier : {HardwareTier::low, HardwareTier::medium, HardwareTier::high})
-    if (name == tier_name(tier)) return tier;
+platform::HardwareTier tier_from(const std::string& name, const Json& value) {
+  for (const platform::HardwareTier tier :
+       {platform::HardwareTier::low, platform::HardwareTier::medium, platform::HardwareTier::high})
+    if (name == platform::tier_name(tier)) return tier;
   throw JsonReadError("unknown variant " + common::describe_json(value) + ", expected " + tier_list);
 }
 
-HardwareTier read_tier(const Json& value) {
+platform::HardwareTier read_tier(const Json& value) {
   if (value.is_string()) return tier_from(value.get<std::string>(), value);
   if (value.is_object() && value.size() == 1 && value.begin().value().is_null())
     return tier_from(value.begin().key(), Json(value.begin().key()));
@@ -51,7 +52,8 @@ OptimizerAction read_action(const Json& value) {
     if (type == "set_option")
       return SetOption{object.required("file", common::read_string), object.required("key", common::read_string),
                        object.required("value", common::read_string)};
-    throw JsonReadError("unknown variant " + common::describe_json(value["type"]) + ", expected " + action_list, "type");
+    throw JsonReadError("unknown variant " + common::describe_json(value["type"]) + ", expected " + action_list,
+                        "type");
   }
   if (value.is_array() && !value.empty()) {
     const std::string type = element(value, 0);
@@ -96,9 +98,9 @@ OrderedJson to_json(const OptimizerRule& rule) {
   OrderedJson object = OrderedJson::object();
   object["id"] = rule.id;
   object["reason"] = rule.reason;
-  object["applies_up_to"] = tier_name(rule.applies_up_to);
+  object["applies_up_to"] = platform::tier_name(rule.applies_up_to);
   object["action"] = std::move(action);
   return object;
 }
 
-}  // namespace orvane::launch
+}  // namespace orvane::modpack

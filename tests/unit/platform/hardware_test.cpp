@@ -1,10 +1,10 @@
-#include "launch/hardware.hpp"
+#include "platform/hardware.hpp"
 
 #include <gtest/gtest.h>
 
 #include "common/json_write.hpp"
 
-namespace orvane::launch {
+namespace orvane::platform {
 namespace {
 
 class FixedSystemInfo final : public platform::SystemInfo {
@@ -43,8 +43,9 @@ TEST(HardwareTier, DecidedOnBytesAndLogicalProcessors) {
 TEST(HardwareProfile, WrittenInOrderWithRoundedDownMegabytesAndTrimmedBrand) {
   const FixedSystemInfo machine(platform::MemoryStatus{17'089'691'647, 3 * gib + 5},
                                 std::vector<platform::Processor>(8, {"  Orvane CPU 9000 \t"}));
-  EXPECT_EQ(common::write_compact(to_json(probe_hardware(machine))),
-            R"({"total_ram_mb":16297,"available_ram_mb":3072,"cpu_cores":8,"cpu_brand":"Orvane CPU 9000","tier":"medium"})");
+  EXPECT_EQ(
+      common::write_compact(to_json(probe_hardware(machine))),
+      R"({"total_ram_mb":16297,"available_ram_mb":3072,"cpu_cores":8,"cpu_brand":"Orvane CPU 9000","tier":"medium"})");
 
   const FixedSystemInfo broken(std::nullopt, {});
   EXPECT_EQ(common::write_compact(to_json(probe_hardware(broken))),
@@ -59,4 +60,4 @@ TEST(HardwareProfile, ThisMachineAnswers) {
 }
 
 }  // namespace
-}  // namespace orvane::launch
+}  // namespace orvane::platform

@@ -1,15 +1,16 @@
-#include "launch/optimizer_rule.hpp"
+#include "modpack/optimizer_rule.hpp"
 
 #include <gtest/gtest.h>
 
 #include "common/json_write.hpp"
 
-namespace orvane::launch {
+namespace orvane::modpack {
 namespace {
 
 TEST(OptimizerRule, ReadsTheObjectAndArrayFormsAlike) {
-  const OptimizerRule set_option{"shadows", "Ombres", HardwareTier::medium, SetOption{"options.txt", "shadows", "off"}};
-  const OptimizerRule disable{"d", "r", HardwareTier::high, DisableMod{"fancy"}};
+  const OptimizerRule set_option{"shadows", "Ombres", platform::HardwareTier::medium,
+                                 SetOption{"options.txt", "shadows", "off"}};
+  const OptimizerRule disable{"d", "r", platform::HardwareTier::high, DisableMod{"fancy"}};
   struct Case {
     const char* text;
     OptimizerRule rule;
@@ -46,15 +47,17 @@ TEST(OptimizerRule, RefusesWhatDoesNotRead) {
       R"(["r","x","low",["disable_mod","m","n"]])",
       R"(7)",
   };
-  for (const char* text : refused) EXPECT_THROW((void)read_optimizer_rule(*common::parse_strict(text)), common::JsonReadError) << text;
+  for (const char* text : refused)
+    EXPECT_THROW((void)read_optimizer_rule(*common::parse_strict(text)), common::JsonReadError) << text;
 }
 
 TEST(OptimizerRule, WritesTypeFirstAndDropsUnknownMembers) {
   const auto rule = read_optimizer_rule(*common::parse_strict(
       R"({"extra":0,"action":{"value":"off","key":"k","file":"f","type":"set_option"},"applies_up_to":"low","reason":"r","id":"i"})"));
-  EXPECT_EQ(common::write_compact(to_json(rule)),
-            R"({"id":"i","reason":"r","applies_up_to":"low","action":{"type":"set_option","file":"f","key":"k","value":"off"}})");
+  EXPECT_EQ(
+      common::write_compact(to_json(rule)),
+      R"({"id":"i","reason":"r","applies_up_to":"low","action":{"type":"set_option","file":"f","key":"k","value":"off"}})");
 }
 
 }  // namespace
-}  // namespace orvane::launch
+}  // namespace orvane::modpack

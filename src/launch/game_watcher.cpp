@@ -1,14 +1,14 @@
-#include "lib/game_watcher.hpp"
+#include "launch/game_watcher.hpp"
 
 #include "desktop/tool_windows.hpp"
 
-namespace orvane::lib {
+namespace orvane::launch {
 
 void game_watcher(const GameWatch& watch) {
   do {
     watch.sleeper.sleep_for(watch.interval, {});
   } while (watch.game.child_running(watch.child_number));
-  App& app = watch.app;
+  lib::App& app = watch.app;
   // A game launched since belongs to its own watcher, which ends the session after it.
   if (!watch.game.is_game_running()) {
     // The tool windows close but stay recorded as open; `main` comes back.
@@ -20,4 +20,4 @@ void game_watcher(const GameWatch& watch) {
     app.host.emit_event(game_crashed_event, launch::game_crash_json(*crash));
 }
 
-}  // namespace orvane::lib
+}  // namespace orvane::launch

@@ -1,8 +1,8 @@
-#include "launch/hardware.hpp"
+#include "platform/hardware.hpp"
 
 #include "common/text.hpp"
 
-namespace orvane::launch {
+namespace orvane::platform {
 namespace {
 
 constexpr std::uint64_t gib = 1ull << 30;
@@ -49,4 +49,4 @@ common::OrderedJson to_json(const HardwareInfo& info) {
   return json;
 }
 
-}  // namespace orvane::launch
+}  // namespace orvane::platform

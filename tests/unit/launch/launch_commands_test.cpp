@@ -1,4 +1,4 @@
-#include "lib/launch_commands.hpp"
+#include "launch/launch_commands.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include "lib/data_folder.hpp"
 #include "lib/operation_guard.hpp"
 
-namespace orvane::lib {
+namespace orvane::launch {
 namespace {
 
 namespace fs = std::filesystem;
@@ -84,7 +84,7 @@ class LaunchGame : public ::testing::Test {
     fs::create_directories((root / relative).parent_path());
     std::ofstream(root / relative, std::ios::binary) << text;
   }
-  void save() { ASSERT_TRUE(install_record::save_install_record(*install_json_path(), record)); }
+  void save() { ASSERT_TRUE(install_record::save_install_record(*lib::install_json_path(), record)); }
   // Lets a held game go on to its end.
   void release() { std::ofstream(dir / "end") << ""; }
 
@@ -213,8 +213,8 @@ TEST_F(LaunchGame, StartsTheGameWithItsCommandLineAndEnvironmentAndHidesTheLaunc
 // The launcher window's sliders end at 10240 MiB on a machine of 16384 MiB.
 TEST_F(LaunchGame, AMemoryOutsideTheSlidersIsRefused) {
   world.sign_in();
-  for (const std::uint64_t ram : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2047}, std::uint64_t{10241},
-                                  ~std::uint64_t{0}})
+  for (const std::uint64_t ram :
+       {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2047}, std::uint64_t{10241}, ~std::uint64_t{0}})
     EXPECT_EQ(launch(ram),
               "mémoire du jeu refusée : " + std::to_string(ram) + " Mo (de 2048 à 10240 Mo sur cet ordinateur)");
   EXPECT_FALSE(fs::exists(dump));
@@ -227,7 +227,7 @@ TEST_F(LaunchGame, AMemoryOutsideTheSlidersIsRefused) {
 TEST_F(LaunchGame, AnOperationOnTheInstallationAndALaunchHoldEachOtherBack) {
   world.sign_in();
   {
-    const auto install = try_begin_operation();
+    const auto install = lib::try_begin_operation();
     ASSERT_TRUE(install);
     EXPECT_EQ(launch(), "une opération sur l'installation est déjà en cours");
   }
@@ -235,12 +235,12 @@ TEST_F(LaunchGame, AnOperationOnTheInstallationAndALaunchHoldEachOtherBack) {
   EXPECT_TRUE(telemetry.empty());
   std::atomic<int> operations_refused{0};
   world.server.on("POST", "/v1/attest", [&](const FakeRequest&) {
-    if (!try_begin_operation()) ++operations_refused;
+    if (!lib::try_begin_operation()) ++operations_refused;
     return FakeResponse{200, R"({"token":"att-1"})", {}};
   });
   EXPECT_EQ(launch(), "null");
   EXPECT_EQ(operations_refused, 1) << "an operation asked for during the launch";
-  EXPECT_TRUE(try_begin_operation()) << "given back once the game started";
+  EXPECT_TRUE(lib::try_begin_operation()) << "given back once the game started";
 }
 
 // The page's poll reaped the first game, and a second one started before the first game's
@@ -299,7 +299,7 @@ TEST_F(LaunchGame, RefusalsInOrder) {
   record.launch.reset();
   save();
   EXPECT_EQ(launch(), "installation incomplète, relancez l'installation");
-  fs::remove(*install_json_path());
+  fs::remove(*lib::install_json_path());
   EXPECT_EQ(launch(), "aucune installation");
   EXPECT_TRUE(telemetry.empty());
   EXPECT_FALSE(fs::exists(dump));
@@ -332,7 +332,7 @@ TEST_F(LaunchGame, WithoutHubPackOrBridgeTheVariablesAreLeftOut) {
   save();
   world.fake.app.bridge_endpoint.reset();
   EXPECT_EQ(launch(2048), R"("Jeu lancé sans attestation (Hub Orvane indisponible (503 Service Unavailable)) : )"
-                       R"(certains serveurs Orvane refuseront la connexion.")");
+                          R"(certains serveurs Orvane refuseront la connexion.")");
   const Json started = testing::read_game_dump(dump);
   EXPECT_EQ(started["env"], Json::object());
   EXPECT_EQ(started["argv"][1], "-Xmx2048M");
@@ -498,4 +498,4 @@ TEST_F(LaunchGame, ARealJvmAcceptsTheCommandLineWithEitherCollector) {
 #endif
 
 }  // namespace
-}  // namespace orvane::lib
+}  // namespace orvane::launch

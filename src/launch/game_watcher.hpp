@@ -13,14 +13,14 @@
 #include "launch/running_game.hpp"
 #include "lib/app.hpp"
 
-namespace orvane::lib {
+namespace orvane::launch {
 
 inline constexpr const char* game_crashed_event = "game-crashed";
 
 struct GameWatch {
-  App& app;
+  lib::App& app;
   launch::RunningGame& game;
-  std::uint64_t child_number = 0;  // as the running-game slot numbered the child
+  std::uint64_t child_number = 0;    // as the running-game slot numbered the child
   launch::LastLaunch::Value launch;  // the child's game folder and start
   common::Sleeper& sleeper;
   std::chrono::milliseconds interval{2000};
@@ -30,4 +30,4 @@ struct GameWatch {
 // window calls are posted to the main thread. Returns when the crash check is done.
 void game_watcher(const GameWatch& watch);
 
-}  // namespace orvane::lib
+}  // namespace orvane::launch

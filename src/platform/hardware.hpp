@@ -8,7 +8,7 @@
 #include "common/json_read.hpp"
 #include "platform/system_info.hpp"
 
-namespace orvane::launch {
+namespace orvane::platform {
 
 enum class HardwareTier { low, medium, high };
 
@@ -31,4 +31,4 @@ struct HardwareInfo {
 // {total_ram_mb, available_ram_mb, cpu_cores, cpu_brand, tier}, in this order.
 [[nodiscard]] common::OrderedJson to_json(const HardwareInfo& info);
 
-}  // namespace orvane::launch
+}  // namespace orvane::platform

@@ -8,7 +8,7 @@
 #include "common/command_error.hpp"
 #include "common/json_read.hpp"
 
-namespace orvane::integrity {
+namespace orvane::launch {
 
 struct AttestOk {
   std::string token;
@@ -25,4 +25,4 @@ struct AttestErr {
 [[nodiscard]] common::Result<AttestOk> read_attest_ok(std::string_view body);
 [[nodiscard]] common::Result<AttestErr> read_attest_err(std::string_view body);
 
-}  // namespace orvane::integrity
+}  // namespace orvane::launch

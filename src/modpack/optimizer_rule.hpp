@@ -8,9 +8,9 @@
 #include <variant>
 
 #include "common/json_read.hpp"
-#include "launch/hardware.hpp"
+#include "platform/hardware.hpp"
 
-namespace orvane::launch {
+namespace orvane::modpack {
 
 struct DisableMod {
   std::string mod_id;
@@ -30,7 +30,7 @@ using OptimizerAction = std::variant<DisableMod, SetOption>;
 struct OptimizerRule {
   std::string id;
   std::string reason;
-  HardwareTier applies_up_to = HardwareTier::low;  // the highest tier the rule applies to
+  platform::HardwareTier applies_up_to = platform::HardwareTier::low;  // the highest tier the rule applies to
   OptimizerAction action;
   friend bool operator==(const OptimizerRule&, const OptimizerRule&) = default;
 };
@@ -45,4 +45,4 @@ struct OptimizerRule {
 // {id, reason, applies_up_to, action}, the action with `type` first and then its members.
 [[nodiscard]] common::OrderedJson to_json(const OptimizerRule& rule);
 
-}  // namespace orvane::launch
+}  // namespace orvane::modpack
