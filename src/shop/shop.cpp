@@ -7,6 +7,7 @@
 #include "common/http_status.hpp"
 #include "common/json_write.hpp"
 #include "common/settings.hpp"
+#include "common/text.hpp"
 #include "common/url.hpp"
 #include "social/hub_player_call.hpp"
 
@@ -32,7 +33,7 @@ bool valid_item(std::string_view item) {
 }
 
 bool checkout_page_allowed(std::string_view url, std::string_view checkout_host) {
-  return url.starts_with("https://" + std::string(checkout_host) + "/");
+  return url.starts_with("https://" + std::string(checkout_host) + "/") && !common::has_space_or_control(url);
 }
 
 std::string checkout_refusal_text(long status, std::string_view body) {
