@@ -132,17 +132,19 @@ TEST_F(HttpRequests, AKeptBodyStopsAtItsLimitWhateverTheStatus) {
     bool cut;
   };
   const Case cases[] = {
-      {"/endless-404", false, 404, true},
-      {"/endless-404", true, 404, true},
-      {"/endless-200", false, 200, true},
-      {"/exact", false, 500, false},
-      {"/exact", true, 500, false},
+      {"/endless-404", false, 404, true}, {"/endless-404", true, 404, true}, {"/endless-200", false, 200, true},
+      {"/exact", false, 500, false},      {"/exact", true, 500, false},
   };
   auto http = client(limits(std::chrono::seconds(20), std::nullopt));
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.path) + (c.with_sink ? " to a sink" : ""));
-    const HttpRequest request{.method = "GET", .url = server.url(c.path), .headers = {}, .body = {}, .range_from = {},
-                              .on_body_start = {}, .kept_body_limit = limit};
+    const HttpRequest request{.method = "GET",
+                              .url = server.url(c.path),
+                              .headers = {},
+                              .body = {},
+                              .range_from = {},
+                              .on_body_start = {},
+                              .kept_body_limit = limit};
     auto response = c.with_sink ? http.send_to(request, refuse) : http.send(request);
     ASSERT_TRUE(response) << response.error().display();
     EXPECT_EQ(response->status, c.status);

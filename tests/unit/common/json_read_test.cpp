@@ -97,8 +97,10 @@ TEST(StrictJson, ATypeMismatchNeverQuotesTheStringThatCameInstead) {
   ASSERT_TRUE(doc);
   const ObjectReader reader(*doc, "SessionResp");
   const std::pair<std::function<void()>, const char*> cases[] = {
-      {[&] { (void)reader.required("exp", read_u64); }, "exp: invalid type: a string, expected an unsigned 64-bit integer"},
-      {[&] { (void)reader.required("exp", read_i32); }, "exp: invalid type: a string, expected a signed 32-bit integer"},
+      {[&] { (void)reader.required("exp", read_u64); },
+       "exp: invalid type: a string, expected an unsigned 64-bit integer"},
+      {[&] { (void)reader.required("exp", read_i32); },
+       "exp: invalid type: a string, expected a signed 32-bit integer"},
       {[&] { (void)reader.required("exp", read_bool); }, "exp: invalid type: a string, expected a boolean"},
       {[&] { (void)reader.required("list", [](const Json& v) { return read_list(v, read_string); }); },
        "list: invalid type: a string, expected a list"},

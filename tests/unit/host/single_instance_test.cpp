@@ -205,8 +205,8 @@ TEST_F(SingleInstanceTest, AHandOverOverTheLimitIsNotSentAndSaysWhy) {
   CallingSleeper sleeper;
   sleeper.on_pause = [] {};
   ::testing::internal::CaptureStderr();
-  const auto over = SingleInstance::claim(with_link_of(lib::max_hand_over_line + 1), recorder(),
-                                          {std::chrono::seconds(5), &sleeper});
+  const auto over =
+      SingleInstance::claim(with_link_of(lib::max_hand_over_line + 1), recorder(), {std::chrono::seconds(5), &sleeper});
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string(hand_over_too_long_text) + "\n");
   EXPECT_EQ(over.outcome, ClaimOutcome::too_long);
   EXPECT_EQ(sleeper.pauses, 0);

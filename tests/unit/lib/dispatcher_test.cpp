@@ -100,7 +100,8 @@ TEST(Arguments, ErrorsNameTheKeyTheCommandAndTheMismatch) {
        "invalid args `minMb` for command `recommended_ram`: invalid type: floating point `4096.5`, expected an "
        "unsigned 64-bit integer"},
       {"recommended_ram", R"({"minMb":"4096"})",
-       "invalid args `minMb` for command `recommended_ram`: invalid type: a string, expected an unsigned 64-bit integer"},
+       "invalid args `minMb` for command `recommended_ram`: invalid type: a string, expected an unsigned 64-bit "
+       "integer"},
       {"recommended_ram", "null",
        "invalid args `minMb` for command `recommended_ram`: command recommended_ram missing required key minMb"},
       {"set_telemetry", R"({"enabled":"yes","reset":false})",

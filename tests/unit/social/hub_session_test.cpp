@@ -24,10 +24,9 @@ class HubSessionTest : public ::testing::Test {
   // The player read as a hub call reads it: the hub-session clear count first.
   HubPlayer player() {
     const std::uint64_t clears = world.fake.app.social.clears();
-    return HubPlayer{.session = {.name = "Alex_Orvane",
-                                 .uuid = "0123abcd-4567-89ef-0123-456789abcdef",
-                                 .access_token = "mc-token"},
-                     .hub_clears_seen = clears};
+    return HubPlayer{
+        .session = {.name = "Alex_Orvane", .uuid = "0123abcd-4567-89ef-0123-456789abcdef", .access_token = "mc-token"},
+        .hub_clears_seen = clears};
   }
   common::Result<std::string> ensure(std::string_view base = {}) { return ensure_for(player(), base); }
   common::Result<std::string> ensure_for(const HubPlayer& read, std::string_view base = {}) {
