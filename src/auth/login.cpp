@@ -62,23 +62,35 @@ common::Result<TokenResp> poll_for_token(LoginServices& services, common::HttpCl
   }
 }
 
-// Stores the rotated refresh token, unless a sign-out came since `sign_outs`.
-common::Status keep_refresh_token(LoginServices& services, SessionState& state, std::uint64_t sign_outs,
+// What ends a sign-in before it stores anything: a sign-out or a later `login_begin` (the
+// count of `state` moved on since `clears_seen`) and, for `login_finish` only, the cancel.
+struct SignInRun {
+  SessionState& state;
+  std::uint64_t clears_seen;
+  const LoginCancel* cancel = nullptr;
+
+  [[nodiscard]] bool ended() const {
+    return state.clears() != clears_seen || (cancel != nullptr && cancel->cancelled());
+  }
+};
+
+// Stores the rotated refresh token, unless the run has ended.
+common::Status keep_refresh_token(LoginServices& services, const SignInRun& run,
                                   const std::optional<std::string>& refresh_token) {
-  const auto account = state.lock_account();
-  if (state.clears() != sign_outs) return cancelled();
+  const auto account = run.state.lock_account();
+  if (run.ended()) return cancelled();
   if (refresh_token) services.tokens.store(*refresh_token);
   return {};
 }
 
-// The token chain, then the new session in `state`, unless a sign-out came since `sign_outs`.
+// The token chain, then the new session in `state`, unless the run has ended meanwhile.
 common::Result<PlayerProfile> complete_sign_in(common::HttpClient& client, const common::Settings& settings,
-                                               SessionState& state, std::uint64_t sign_outs,
-                                               const std::string& microsoft_token) {
+                                               const SignInRun& run, const std::string& microsoft_token) {
   auto session = minecraft_sign_in(client, settings, microsoft_token);
   if (!session) return common::fail(std::move(session).error());
   PlayerProfile profile{.name = session->name, .uuid = session->uuid};
-  if (!state.store_unless_cleared_since(std::move(*session), sign_outs)) return cancelled();
+  if (run.cancel != nullptr && run.cancel->cancelled()) return cancelled();
+  if (!run.state.store_unless_cleared_since(std::move(*session), run.clears_seen)) return cancelled();
   return profile;
 }
 
@@ -105,27 +117,31 @@ std::stop_token LoginCancel::stop_token() const {
   return source_.get_token();
 }
 
-common::Result<DeviceCode> login_begin(LoginServices& services) {
+common::Result<DeviceCode> login_begin(LoginServices& services, SessionState& state) {
   services.cancel.arm();
+  {
+    const auto account = state.lock_account();
+    state.take_over();
+  }
   auto client = common::http_client();
   if (!client) return common::fail(std::move(client).error());
   return request_device_code(*client, *common::current_settings());
 }
 
 common::Result<PlayerProfile> login_finish(LoginServices& services, SessionState& state, const DeviceCode& code) {
-  const std::uint64_t sign_outs = state.clears();
+  const SignInRun run{.state = state, .clears_seen = state.clears(), .cancel = &services.cancel};
   auto client = common::http_client();
   if (!client) return common::fail(std::move(client).error());
   const auto settings = common::current_settings();
   auto token = poll_for_token(services, *client, *settings, code);
   if (!token) return common::fail(std::move(token).error());
-  if (auto kept = keep_refresh_token(services, state, sign_outs, token->refresh_token); !kept)
+  if (auto kept = keep_refresh_token(services, run, token->refresh_token); !kept)
     return common::fail(std::move(kept).error());
-  return complete_sign_in(*client, *settings, state, sign_outs, *token->access_token);
+  return complete_sign_in(*client, *settings, run, *token->access_token);
 }
 
 common::Result<std::optional<PlayerProfile>> login_restore(LoginServices& services, SessionState& state) {
-  const std::uint64_t sign_outs = state.clears();
+  const SignInRun run{.state = state, .clears_seen = state.clears()};
   auto client = common::http_client();
   if (!client) return common::fail(std::move(client).error());
   const auto stored = services.tokens.load();
@@ -138,13 +154,13 @@ common::Result<std::optional<PlayerProfile>> login_restore(LoginServices& servic
     const bool outage = answer->status == 429 || (answer->status >= 500 && answer->status <= 599);
     if (outage) return std::optional<PlayerProfile>();
     const auto account = state.lock_account();
-    if (state.clears() != sign_outs) return cancelled();
+    if (run.ended()) return cancelled();
     services.tokens.remove();
     return std::optional<PlayerProfile>();
   }
-  if (auto kept = keep_refresh_token(services, state, sign_outs, answer->token.refresh_token); !kept)
+  if (auto kept = keep_refresh_token(services, run, answer->token.refresh_token); !kept)
     return common::fail(std::move(kept).error());
-  auto profile = complete_sign_in(*client, *settings, state, sign_outs, *answer->token.access_token);
+  auto profile = complete_sign_in(*client, *settings, run, *answer->token.access_token);
   if (!profile) return common::fail(std::move(profile).error());
   return std::optional<PlayerProfile>(std::move(*profile));
 }

@@ -3,8 +3,10 @@
 // refresh token, and signing out. The bodies of `login_begin`, `login_finish`,
 // `login_restore`, `logout` and `login_cancel`.
 //
-// A sign-in or restore that began before a sign-out stores neither the refresh token nor
-// the session, and fails with "connexion annulée": the player's sign-out wins.
+// A sign-in or restore that began before a sign-out or before a later `login_begin` stores
+// neither the refresh token nor the session, and fails with "connexion annulée": the
+// player's sign-out, or the sign-in the player started since, wins. So does the player's
+// cancel over the `login_finish` it ends, even when Microsoft's grant is already on its way.
 
 #include <atomic>
 #include <chrono>
@@ -58,7 +60,8 @@ struct LoginServices {
 };
 
 // Each of these builds its own HTTP client with the settings in force.
-[[nodiscard]] common::Result<DeviceCode> login_begin(LoginServices& services);
+// `login_begin` re-arms the cancel switch and ends every sign-in and restore begun before it.
+[[nodiscard]] common::Result<DeviceCode> login_begin(LoginServices& services, SessionState& state);
 [[nodiscard]] common::Result<PlayerProfile> login_finish(LoginServices& services, SessionState& state,
                                                          const DeviceCode& code);
 // None when no token is stored or Microsoft no longer accepts it. A refused grant deletes

@@ -5,9 +5,9 @@
 // across a network request or while the other state's lock is taken.
 //
 // Each state also counts the times it was emptied on purpose (sign-outs, hub-session
-// clears). Work that began before such an emptying and ends after it must not bring the
-// old value back: it reads the count when it starts and stores only while the count is
-// unchanged.
+// clears) or taken over while kept (a new sign-in beginning). Work that began before such
+// an event and ends after it must not store its value: it reads the count when it starts
+// and stores only while the count is unchanged.
 
 #include <cstdint>
 #include <mutex>
@@ -47,12 +47,19 @@ class GuardedOptional {
     value_.reset();
     ++clears_;
   }
-  // How many times `clear` ran so far.
+  // Counts one more event without emptying: work that began before this call will not
+  // store, and the value held stays.
+  void take_over() {
+    std::lock_guard lock(mutex_);
+    ++clears_;
+  }
+  // How many times `clear` and `take_over` ran so far.
   [[nodiscard]] std::uint64_t clears() const {
     std::lock_guard lock(mutex_);
     return clears_;
   }
-  // Stores `value` unless `clear` ran since `clears()` answered `seen`; says whether it did.
+  // Stores `value` unless `clear` or `take_over` ran since `clears()` answered `seen`; says
+  // whether it did.
   [[nodiscard]] bool store_unless_cleared_since(Value value, std::uint64_t seen) {
     std::lock_guard lock(mutex_);
     if (clears_ != seen) return false;
@@ -67,12 +74,14 @@ class GuardedOptional {
 };
 
 // The signed-in player's session; filled by sign-in, emptied by sign-out (each sign-out
-// is one `clear`).
+// is one `clear`). Each `login_begin` is one `take_over`: the player who is signed in stays
+// until the new sign-in succeeds, but no earlier sign-in or restore may store any more.
 class SessionState : public GuardedOptional<MinecraftSession> {
  public:
-  // Held by a sign-out for its whole work (count, stored token, session) and by a sign-in
-  // while it checks the count and writes the stored token, so that a sign-out cannot fall
-  // between the two. Never held across a network request.
+  // Held by a sign-out for its whole work (count, stored token, session), by the start of a
+  // sign-in while it counts, and by a sign-in while it checks the count and writes the
+  // stored token, so that neither can fall between the two. Never held across a network
+  // request.
   [[nodiscard]] std::unique_lock<std::mutex> lock_account() { return std::unique_lock(account_mutex_); }
 
  private:

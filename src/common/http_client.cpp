@@ -28,6 +28,7 @@ struct Transfer {
   const HttpSink* sink = nullptr;
   std::optional<std::uint64_t> range_from;
   std::function<bool(long)> on_body_start;
+  std::optional<std::size_t> kept_body_limit;
   HttpResponse response;
   // Settled at the first body byte of the final response.
   bool routed = false;
@@ -92,19 +93,26 @@ bool route_body(Transfer& transfer) {
   return true;
 }
 
+// Adds to the body kept in the response, up to the request's limit; false once it is
+// reached and the transfer is to stop.
+bool keep_body(Transfer& transfer, const char* data, size_t length) {
+  std::string& body = transfer.response.body;
+  if (transfer.kept_body_limit && length > *transfer.kept_body_limit - body.size()) {
+    body.append(data, *transfer.kept_body_limit - body.size());
+    transfer.response.body_cut = true;
+    return false;
+  }
+  body.append(data, length);
+  return true;
+}
+
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
   const size_t length = size * count;
   try {
-    if (transfer->sink == nullptr) {
-      transfer->response.body.append(data, length);
-      return length;
-    }
-    if (!transfer->routed && !route_body(*transfer)) return CURL_WRITEFUNC_ERROR;
-    if (!transfer->to_sink) {
-      transfer->response.body.append(data, length);
-      return length;
-    }
+    if (transfer->sink != nullptr && !transfer->routed && !route_body(*transfer)) return CURL_WRITEFUNC_ERROR;
+    if (transfer->sink == nullptr || !transfer->to_sink)
+      return keep_body(*transfer, data, length) ? length : CURL_WRITEFUNC_ERROR;
     std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(data), length);
     const auto skipped = static_cast<size_t>(std::min<std::uint64_t>(transfer->skip, bytes.size()));
     transfer->skip -= skipped;
@@ -226,6 +234,7 @@ Result<HttpResponse> HttpClient::perform(const HttpRequest& request, const HttpS
   transfer.sink = sink;
   transfer.range_from = request.range_from;
   transfer.on_body_start = request.on_body_start;
+  transfer.kept_body_limit = request.kept_body_limit;
   const std::string range = request.range_from ? std::to_string(*request.range_from) + "-" : std::string();
 
   // A reset keeps the connection pool, the TLS sessions and the DNS cache.
@@ -260,7 +269,7 @@ Result<HttpResponse> HttpClient::perform(const HttpRequest& request, const HttpS
 
   const CURLcode result = curl_easy_perform(curl);
   if (transfer.exception) std::rethrow_exception(transfer.exception);
-  if (result != CURLE_OK) {
+  if (result != CURLE_OK && !transfer.response.body_cut) {
     if (transfer.stopped) return fail(CommandError::network(*transfer.stopped));
     return fail(CommandError::network(transfer_error_text(state.error, result, request.url)));
   }

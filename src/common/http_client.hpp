@@ -51,6 +51,10 @@ struct HttpRequest {
   // answer to a range request hands the sink its whole body (the caller starts afresh)
   // instead of the bytes from the offset on. Not called for an empty body.
   std::function<bool(long status)> on_body_start;
+  // The most bytes of a body kept in the response (every body of `send`, any answer but a
+  // 2xx of `send_to`). A longer body stops the transfer there: the response comes back with
+  // its status, its headers and the first `kept_body_limit` bytes, `body_cut` set.
+  std::optional<std::size_t> kept_body_limit = {};
 };
 
 struct HttpResponse {
@@ -60,6 +64,8 @@ struct HttpResponse {
   std::string final_url;
   // Headers of the final response, names lowercased, values trimmed, in arrival order.
   HttpFields headers;
+  // The body was longer than the request's `kept_body_limit`: the rest was never read.
+  bool body_cut = false;
 
   // The first value of the header `lowercase_name`.
   [[nodiscard]] std::optional<std::string_view> header(std::string_view lowercase_name) const;

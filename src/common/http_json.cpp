@@ -4,12 +4,12 @@
 
 namespace orvane::common {
 
+std::string_view without_quoted_input(std::string_view parse_error) {
+  return parse_error.substr(0, parse_error.find("; last read: "));
+}
+
 CommandError decode_error(std::string_view detail) {
-  // The parser quotes the text around a syntax error ("; last read: '...'"), which may be
-  // part of a token: the position and the kind of fault are enough.
-  if (const auto quoted = detail.find("; last read: "); quoted != std::string_view::npos)
-    detail = detail.substr(0, quoted);
-  return CommandError::network("error decoding response body: " + std::string(detail));
+  return CommandError::network("error decoding response body: " + std::string(without_quoted_input(detail)));
 }
 
 Result<Json> json_body(const HttpResponse& response) {

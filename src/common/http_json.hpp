@@ -12,6 +12,11 @@
 
 namespace orvane::common {
 
+// A parse error's description without the text the parser quotes from the document
+// ("; last read: '...'"), which may be part of a token: the position and the kind of fault
+// are enough.
+[[nodiscard]] std::string_view without_quoted_input(std::string_view parse_error);
+
 // "error decoding response body: {detail}", network kind, without any text the parser quotes
 // from the body.
 [[nodiscard]] CommandError decode_error(std::string_view detail);

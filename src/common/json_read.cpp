@@ -30,7 +30,7 @@ Expected<Json, std::string> parse(std::string_view text) {
 std::string quoted(const std::string& text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 [[noreturn]] void type_mismatch(const Json& value, const char* expected) {
-  throw JsonReadError("invalid type: " + describe_json(value) + ", expected " + expected);
+  throw JsonReadError("invalid type: " + describe_json_type(value) + ", expected " + expected);
 }
 
 [[noreturn]] void range_mismatch(const Json& value, const char* expected) {
@@ -192,6 +192,8 @@ std::string describe_json(const Json& value) {
   }
 }
 
+std::string describe_json_type(const Json& value) { return value.is_string() ? "a string" : describe_json(value); }
+
 bool read_bool(const Json& value) {
   if (!value.is_boolean()) type_mismatch(value, "a boolean");
   return value.get<bool>();
@@ -210,7 +212,7 @@ std::int32_t read_i32(const Json& value) { return read_integer<std::int32_t>(val
 
 ObjectReader::ObjectReader(const Json& value, std::string_view what) : object_(value) {
   if (!value.is_object())
-    throw JsonReadError("invalid type: " + describe_json(value) + ", expected " + std::string(what));
+    throw JsonReadError("invalid type: " + describe_json_type(value) + ", expected " + std::string(what));
 }
 
 }  // namespace orvane::common

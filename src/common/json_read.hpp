@@ -52,6 +52,9 @@ inline constexpr std::size_t max_json_depth = 256;
 
 // A short description of a value for error texts: `string "abc"`, `integer -1`, `null`...
 [[nodiscard]] std::string describe_json(const Json& value);
+// The same without a string's content ("a string"), for type mismatches: the value that came
+// in place of another may be a peer's token.
+[[nodiscard]] std::string describe_json_type(const Json& value);
 
 [[nodiscard]] bool read_bool(const Json& value);
 [[nodiscard]] std::string read_string(const Json& value);
@@ -64,7 +67,7 @@ inline constexpr std::size_t max_json_depth = 256;
 template <class Reader>
 [[nodiscard]] auto read_list(const Json& value, Reader read) {
   using Item = decltype(read(value));
-  if (!value.is_array()) throw JsonReadError("invalid type: " + describe_json(value) + ", expected a list");
+  if (!value.is_array()) throw JsonReadError("invalid type: " + describe_json_type(value) + ", expected a list");
   std::vector<Item> items;
   items.reserve(value.size());
   for (std::size_t i = 0; i < value.size(); ++i) {

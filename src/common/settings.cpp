@@ -102,7 +102,7 @@ Settings built_in_settings() {
 Expected<Settings, std::string> apply_settings_overrides(Settings base, std::string_view json) {
   auto parsed = parse_strict(json);
   if (!parsed) return Unexpected(std::move(parsed).error());
-  if (!parsed->is_object()) return Unexpected("invalid type: " + describe_json(*parsed) + ", expected an object");
+  if (!parsed->is_object()) return Unexpected("invalid type: " + describe_json_type(*parsed) + ", expected an object");
   for (const auto& [name, value] : parsed->items()) {
     try {
       if (name == "ca_file") {

@@ -14,5 +14,8 @@ namespace orvane::common {
 // Equal when ASCII letters are compared without case (digests, schemes, host names).
 [[nodiscard]] bool equals_ignoring_case(std::string_view a, std::string_view b);
 [[nodiscard]] bool starts_with_ignoring_case(std::string_view text, std::string_view prefix);
+// Whether the text holds a space or an ASCII control character (0x00 to 0x1F, 0x7F): such a
+// byte has no place in an address handed to a browser or a shell.
+[[nodiscard]] bool has_space_or_control(std::string_view text);
 
 }  // namespace orvane::common

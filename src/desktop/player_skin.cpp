@@ -39,7 +39,8 @@ std::optional<std::string> read_skin_url(const Json& value) {
 
 bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// Downloads the image, stopping as soon as it is too large to be a skin: none then.
+// Downloads the image, stopping as soon as it is too large to be a skin, whatever the
+// status: none then, unless the status is an error.
 common::Result<std::optional<std::string>> download_skin(common::HttpClient& client, const std::string& url) {
   std::string image;
   bool too_large = false;
@@ -51,13 +52,21 @@ common::Result<std::optional<std::string>> download_skin(common::HttpClient& cli
     image.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return true;
   };
-  auto response = client.send_to({.method = "GET", .url = url, .headers = {}, .body = {}, .range_from = {}, .on_body_start = {}}, keep);
+  auto response = client.send_to({.method = "GET",
+                                  .url = url,
+                                  .headers = {},
+                                  .body = {},
+                                  .range_from = {},
+                                  .on_body_start = {},
+                                  .kept_body_limit = skin_max_bytes},
+                                 keep);
   if (too_large) return std::optional<std::string>();
   response = common::error_for_status(std::move(response));
   if (!response) return common::fail(std::move(response).error());
   // A 2xx body went to the sink; any other answer kept its own.
-  if (response->status < 200 || response->status > 299) image = std::move(response->body);
-  return std::optional<std::string>(std::move(image));
+  if (response->status >= 200 && response->status <= 299) return std::optional<std::string>(std::move(image));
+  if (response->body_cut) return std::optional<std::string>();
+  return std::optional<std::string>(std::move(response->body));
 }
 
 }  // namespace

@@ -12,13 +12,9 @@
 #include <cstring>
 #include <optional>
 
-#include "common/json_read.hpp"
-#include "common/json_write.hpp"
-
 namespace orvane::host {
 namespace {
 
-constexpr std::size_t max_line = 64 * 1024;
 constexpr std::chrono::milliseconds retry_pause{20};
 
 std::optional<sockaddr_un> address_of(const std::filesystem::path& path) {
@@ -48,10 +44,11 @@ bool write_all(int fd, const std::string& text) {
   return true;
 }
 
-std::optional<std::string> read_line(int fd) {
+// One line of at most `max_line` bytes before its newline; none for a longer one.
+std::optional<std::string> read_line(int fd, std::size_t max_line) {
   std::string line;
   char c = 0;
-  while (line.size() < max_line) {
+  while (line.size() <= max_line) {
     const ssize_t n = ::recv(fd, &c, 1, 0);
     if (n <= 0) return std::nullopt;
     if (c == '\n') return line;
@@ -68,7 +65,7 @@ bool hand_over_to_running(const sockaddr_un& address, const std::string& line, s
   bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
   if (ok) {
     set_timeouts(fd, wait);
-    ok = write_all(fd, line) && read_line(fd) == "ok";
+    ok = write_all(fd, line) && read_line(fd, 2) == "ok";
   }
   ::close(fd);
   return ok;
@@ -112,8 +109,9 @@ Claim SingleInstance::claim(const HandOver& hand_over, Receiver receive, const H
     std::fprintf(stderr, "instance unique indisponible : %s\n", folder.error().c_str());
     return {};
   }
-  const common::OrderedJson message{{"args", hand_over.args}, {"cwd", hand_over.cwd}};
-  const std::string line = common::write_compact(message) + "\n";
+  const std::string line = lib::hand_over_line(hand_over) + "\n";
+  // The running instance would read no more than its limit and never answer.
+  const bool fits = line.size() - 1 <= lib::max_hand_over_line;
   const auto deadline = std::chrono::steady_clock::now() + wait.patience;
   for (;;) {
     auto lock = InstanceLock::try_take(path.parent_path() / "instance.lock");
@@ -125,6 +123,10 @@ Claim SingleInstance::claim(const HandOver& hand_over, Receiver receive, const H
       const int fd = listen_on(path, *address);
       return {ClaimOutcome::first,
               std::unique_ptr<SingleInstance>(new SingleInstance(std::move(**lock), fd, path, std::move(receive)))};
+    }
+    if (!fits) {
+      std::fprintf(stderr, "%s\n", hand_over_too_long_text);
+      return {ClaimOutcome::too_long, nullptr};
     }
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -159,7 +161,7 @@ void SingleInstance::serve() {
       return;
     }
     set_timeouts(client, std::chrono::seconds(2));
-    if (auto line = read_line(client)) {
+    if (auto line = read_line(client, lib::max_hand_over_line)) {
       if (auto hand_over = lib::parse_hand_over(*line)) {
         receive_(std::move(*hand_over));
         write_all(client, "ok\n");

@@ -31,7 +31,13 @@ enum class ClaimOutcome {
   first,        // this process is the running instance: it goes on and opens its window
   handed_over,  // the running instance took the command line: this start ends (exit 0)
   unanswered,   // an instance holds the lock but did not take the hand-over: this start ends
+  too_long,     // an instance holds the lock but the hand-over is over its limit: this start ends
 };
+
+// What a start whose hand-over is over the limit writes to standard error.
+inline constexpr const char* hand_over_too_long_text =
+    "instance unique : la ligne de commande (lien compris) dépasse 64 Kio et n'a pas été transmise au launcher "
+    "déjà lancé";
 
 // How a start waits for the holder of the lock to take its hand-over.
 struct HandOverWait {

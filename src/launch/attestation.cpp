@@ -2,6 +2,7 @@
 
 #include "common/digest.hpp"
 #include "common/http_client.hpp"
+#include "common/http_json.hpp"
 #include "common/http_status.hpp"
 #include "common/ids.hpp"
 #include "common/json_write.hpp"
@@ -26,7 +27,7 @@ CommandError hub_unavailable(long status) {
 // The token of a 2xx body, or the json error.
 common::Result<std::string> read_token(const std::string& body) {
   const auto document = common::parse_strict(body);
-  if (!document) return common::fail(CommandError::json(document.error()));
+  if (!document) return common::fail(CommandError::json(std::string(common::without_quoted_input(document.error()))));
   if (!document->is_object() || !document->contains("token") || !document->at("token").is_string())
     return common::fail(CommandError::json("missing string field `token`"));
   return document->at("token").get<std::string>();

@@ -44,9 +44,9 @@ Result<std::string> hub_document(Result<common::Json> document) {
 }
 
 void register_sign_in(CommandRegistry& registry, const std::shared_ptr<Accounts>& accounts) {
-  registry.add("login_begin", [accounts](const CommandContext&) -> Result<std::string> {
+  registry.add("login_begin", [accounts](const CommandContext& call) -> Result<std::string> {
     auto login = accounts->login();
-    auto code = auth::login_begin(login);
+    auto code = auth::login_begin(login, call.app.session);
     if (!code) return common::fail(std::move(code).error());
     return json_result(auth::to_json(*code));
   });

@@ -8,10 +8,7 @@
 namespace orvane::lib {
 
 bool is_deep_link(std::string_view text, std::span<const std::string> schemes) {
-  if (std::any_of(text.begin(), text.end(),
-                  [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; })) {
-    return false;
-  }
+  if (common::has_space_or_control(text)) return false;
   const auto colon = text.find(':');
   if (colon == std::string_view::npos || colon == 0) return false;
   const std::string_view scheme = text.substr(0, colon);

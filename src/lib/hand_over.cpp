@@ -1,8 +1,13 @@
 #include "lib/hand_over.hpp"
 
 #include "common/json_read.hpp"
+#include "common/json_write.hpp"
 
 namespace orvane::lib {
+
+std::string hand_over_line(const HandOver& hand_over) {
+  return common::write_compact(common::OrderedJson{{"args", hand_over.args}, {"cwd", hand_over.cwd}});
+}
 
 std::optional<HandOver> parse_hand_over(std::string_view line) {
   auto parsed = common::parse_strict(line);

@@ -3,6 +3,7 @@
 // folder, sent as one JSON line {"args": [text...], "cwd": text}. The reader is kept free of
 // GTK and sockets so that it can be exercised alone.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,13 @@ struct HandOver {
   std::vector<std::string> args;
   std::string cwd;
 };
+
+// The longest hand-over line the running instance reads, its newline not counted. A later
+// start whose line is longer does not send it.
+inline constexpr std::size_t max_hand_over_line = 64 * 1024;
+
+// The hand-over line, compact, without its newline.
+[[nodiscard]] std::string hand_over_line(const HandOver& hand_over);
 
 // Reads one hand-over line (without its newline); none for anything the strict reader
 // refuses or that lacks either member with its type.

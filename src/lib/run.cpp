@@ -95,7 +95,7 @@ int run(int argc, char** argv) {
       arguments.all,
       [&app, schemes](std::vector<std::string> args, std::string cwd) { on_second_instance(app, args, cwd, schemes); });
   if (claimed == host::ClaimOutcome::handed_over) return 0;
-  if (claimed == host::ClaimOutcome::unanswered) return unanswered_exit_code;
+  if (claimed == host::ClaimOutcome::unanswered || claimed == host::ClaimOutcome::too_long) return unanswered_exit_code;
   host->enable_deep_links(schemes);  // 3
   app.start_link = link_from_command_line(arguments.all, schemes);
   host->enable(host::Service::opener);                                              // 6

@@ -24,7 +24,7 @@ platform::HardwareTier read_tier(const Json& value) {
   if (value.is_string()) return tier_from(value.get<std::string>(), value);
   if (value.is_object() && value.size() == 1 && value.begin().value().is_null())
     return tier_from(value.begin().key(), Json(value.begin().key()));
-  throw JsonReadError("invalid type: " + common::describe_json(value) + ", expected " + tier_list);
+  throw JsonReadError("invalid type: " + common::describe_json_type(value) + ", expected " + tier_list);
 }
 
 // The elements of an array form, which must have exactly `count` of them.
@@ -67,7 +67,7 @@ OptimizerAction read_action(const Json& value) {
     }
     throw JsonReadError("unknown variant " + common::describe_json(value[0]) + ", expected " + action_list, "[0]");
   }
-  throw JsonReadError("invalid type: " + common::describe_json(value) + ", expected an action object");
+  throw JsonReadError("invalid type: " + common::describe_json_type(value) + ", expected an action object");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "common/http_status.hpp"
 #include "common/json_write.hpp"
 #include "common/settings.hpp"
+#include "common/text.hpp"
 #include "common/url.hpp"
 #include "social/hub_player_call.hpp"
 
@@ -32,7 +33,7 @@ bool valid_item(std::string_view item) {
 }
 
 bool checkout_page_allowed(std::string_view url, std::string_view checkout_host) {
-  return url.starts_with("https://" + std::string(checkout_host) + "/");
+  return url.starts_with("https://" + std::string(checkout_host) + "/") && !common::has_space_or_control(url);
 }
 
 std::string checkout_refusal_text(long status, std::string_view body) {
@@ -60,12 +61,12 @@ common::Result<common::Json> shop_catalog() {
 
 common::Result<common::Json> shop_grades(auth::SessionState& state, auth::SocialState& social,
                                          const social::HubServices& services) {
-  const auto session = state.get();
-  if (!session) return common::fail_message("connectez-vous pour voir vos grades");
+  const auto player = social::hub_player(state, social);
+  if (!player) return common::fail_message("connectez-vous pour voir vos grades");
   auto client = common::http_client();
   if (!client) return common::fail(std::move(client).error());
   const std::string hub = common::hub_base_url();
-  auto token = social::ensure_hub_session(*client, hub, *session, social, services);
+  auto token = social::ensure_hub_session(*client, hub, *player, social, services);
   if (!token) return common::fail(std::move(token).error());
   auto response = social::get_as_player(*client, common::join_url(hub, "/v1/me/grades"), *token, social);
   if (!response) return common::fail(std::move(response).error());
@@ -74,13 +75,13 @@ common::Result<common::Json> shop_grades(auth::SessionState& state, auth::Social
 
 common::Status shop_buy(const UrlOpener& open, std::string_view item, auth::SessionState& state,
                         auth::SocialState& social, const social::HubServices& services) {
-  const auto session = state.get();
-  if (!session) return common::fail_message("connectez-vous pour acheter");
+  const auto player = social::hub_player(state, social);
+  if (!player) return common::fail_message("connectez-vous pour acheter");
   auto client = common::http_client();
   if (!client) return common::fail(std::move(client).error());
   if (!valid_item(item)) return common::fail_message("article inconnu");
   const std::string hub = common::hub_base_url();
-  auto token = social::ensure_hub_session(*client, hub, *session, social, services);
+  auto token = social::ensure_hub_session(*client, hub, *player, social, services);
   if (!token) return common::fail(std::move(token).error());
 
   const std::string body = common::write_compact(common::OrderedJson{{"item", std::string(item)}});

@@ -16,7 +16,8 @@ namespace orvane::shop {
 
 // 1 to 40 bytes, each a-z, 0-9 or "-".
 [[nodiscard]] bool valid_item(std::string_view item);
-// Whether `url` begins with "https://{checkout host}/", byte for byte.
+// Whether `url` begins with "https://{checkout host}/", byte for byte, and holds no space
+// and no control character (the browser would read such an address otherwise than checked).
 [[nodiscard]] bool checkout_page_allowed(std::string_view url, std::string_view checkout_host);
 // The message of a refused checkout: the `error` code of the answer (when it reads as one)
 // mapped to its text, or "Boutique indisponible ({status})".

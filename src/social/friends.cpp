@@ -36,12 +36,12 @@ common::OrderedJson to_json(const std::vector<Friend>& friends) {
 common::Result<std::vector<Friend>> fetch_friends(bool social_on, auth::SessionState& state, auth::SocialState& social,
                                                   const HubServices& services) {
   if (!social_on) return std::vector<Friend>();
-  const auto session = state.get();
-  if (!session) return std::vector<Friend>();
+  const auto player = hub_player(state, social);
+  if (!player) return std::vector<Friend>();
   auto client = common::http_client();
   if (!client) return common::fail(std::move(client).error());
   const std::string hub = common::hub_base_url();
-  auto token = ensure_hub_session(*client, hub, *session, social, services);
+  auto token = ensure_hub_session(*client, hub, *player, social, services);
   if (!token) return common::fail(std::move(token).error());
   auto response = get_as_player(*client, common::join_url(hub, "/v1/me/friends"), *token, social);
   if (!response) return common::fail(std::move(response).error());

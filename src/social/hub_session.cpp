@@ -23,11 +23,18 @@ bool reusable(std::uint64_t exp, std::uint64_t now) {
   return now <= std::numeric_limits<std::uint64_t>::max() - reuse_margin_secs && exp > now + reuse_margin_secs;
 }
 
-common::Result<std::string> ensure_hub_session(common::HttpClient& client, std::string_view hub_base,
-                                               const auth::MinecraftSession& session, auth::SocialState& social,
-                                               const HubServices& services) {
-  // Counted before the reuse test: a clear after it keeps the renewal below from storing.
+std::optional<HubPlayer> hub_player(const auth::SessionState& state, const auth::SocialState& social) {
+  // Counted before the copy: a sign-out empties the session first and the hub session next.
   const std::uint64_t clears = social.clears();
+  auto session = state.get();
+  if (!session) return std::nullopt;
+  return HubPlayer{.session = std::move(*session), .hub_clears_seen = clears};
+}
+
+common::Result<std::string> ensure_hub_session(common::HttpClient& client, std::string_view hub_base,
+                                               const HubPlayer& player, auth::SocialState& social,
+                                               const HubServices& services) {
+  const auth::MinecraftSession& session = player.session;
   if (const auto held = social.get(); held && reusable(held->exp, common::unix_now_secs(services.clock)))
     return held->token;
 
@@ -44,7 +51,7 @@ common::Result<std::string> ensure_hub_session(common::HttpClient& client, std::
   auto granted = common::read_body(*response, read_session_resp);
   if (!granted) return common::fail(std::move(granted).error());
   std::string token = granted->token;
-  (void)social.store_unless_cleared_since(std::move(*granted), clears);
+  (void)social.store_unless_cleared_since(std::move(*granted), player.hub_clears_seen);
   return token;
 }
 

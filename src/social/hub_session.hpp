@@ -5,6 +5,7 @@
 // `SocialState` until less than two minutes of validity remain.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,11 +28,23 @@ struct HubServices {
 // Whether a session ending at `exp` may still be used at `now` (Unix seconds).
 [[nodiscard]] bool reusable(std::uint64_t exp, std::uint64_t now);
 
+// The signed-in player a hub call acts for, and the count of hub-session clears read before
+// the session was copied: a sign-out that falls between the copy and the call then keeps
+// the call from storing a hub session opened for the player who left.
+struct HubPlayer {
+  auth::MinecraftSession session;
+  std::uint64_t hub_clears_seen = 0;
+};
+
+// None when nobody is signed in.
+[[nodiscard]] std::optional<HubPlayer> hub_player(const auth::SessionState& state, const auth::SocialState& social);
+
 // The hub bearer token: the stored one while reusable, else a new hub session. The lock of
 // `social` is held only for the reuse test and the store, never across a request; a new
-// session is not stored when `social` was cleared meanwhile (it is still returned).
+// session is not stored when `social` was cleared since `player` was read (it is still
+// returned).
 [[nodiscard]] common::Result<std::string> ensure_hub_session(common::HttpClient& client, std::string_view hub_base,
-                                                             const auth::MinecraftSession& session,
-                                                             auth::SocialState& social, const HubServices& services);
+                                                             const HubPlayer& player, auth::SocialState& social,
+                                                             const HubServices& services);
 
 }  // namespace orvane::social

@@ -129,7 +129,13 @@ void apply(const FakeResponse& fake, httplib::Response& response) {
     }
   }
   response.status = fake.status;
-  response.set_content(fake.body, content_type);
+  if (!fake.endless) {
+    response.set_content(fake.body, content_type);
+    return;
+  }
+  response.set_chunked_content_provider(content_type, [body = fake.body](std::size_t, httplib::DataSink& sink) {
+    return sink.write(body.data(), body.size());  // false once the client is gone
+  });
 }
 
 // "bytes=N-": N.

@@ -51,6 +51,8 @@ struct FakeResponse {
   int status = 200;
   std::string body;
   FakeFields headers;  // a Content-Type here replaces the default text/plain
+  // The body is sent again and again (chunked) until the client stops reading.
+  bool endless = false;
 };
 
 using FakeHandler = std::function<FakeResponse(const FakeRequest&)>;

@@ -18,6 +18,7 @@ export function createActions(store: Store, translate: () => Translate) {
   const progress = new RunningMaximum();
   const timers = new Set<ReturnType<typeof setTimeout>>();
   let signInRun = 0;
+  let cancelledRun = 0;
 
   // Runs one command with the busy flag; a failure goes to the error notice and yields
   // undefined.
@@ -82,7 +83,9 @@ export function createActions(store: Store, translate: () => Translate) {
         if (run === signInRun) set({ device });
         openUrl(device.verification_uri).catch(() => undefined);
         const player = await core.loginFinish(device);
-        set({ player, signingIn: false });
+        // A run the player cancelled, or one a newer run replaced, never signs in: its
+        // answer may have been on its way when the player left.
+        if (run === signInRun && run !== cancelledRun) set({ player, signingIn: false });
       } catch (error) {
         const text = errorText(error);
         if (!text.includes('connexion annulée') && run === signInRun) set({ loginError: text });
@@ -92,6 +95,7 @@ export function createActions(store: Store, translate: () => Translate) {
     },
 
     cancelSignIn: (): void => {
+      cancelledRun = signInRun;
       core.loginCancel().catch(() => undefined);
       set({ signingIn: false, loginError: '' });
     },

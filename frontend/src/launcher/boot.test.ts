@@ -130,6 +130,16 @@ describe('sign-in', () => {
     expect(store.get()).toMatchObject({ signingIn: false, loginError: '', errorText: '' });
   });
 
+  it('a run the player cancelled never signs in, even when its finish then succeeds', async () => {
+    host({ login_begin: { value: device }, login_finish: { value: player, delayMs: 0 } });
+    const store = createStore();
+    const actions = createActions(store, () => (key) => key);
+    const run = actions.startSignIn();
+    actions.cancelSignIn();
+    await run;
+    expect(store.get()).toMatchObject({ player: null, signingIn: false, loginError: '', device: null, busy: false });
+  });
+
   it('signs in: the player is set and the screen closes', async () => {
     host({ login_begin: { value: device }, login_finish: { value: player } });
     const store = createStore();

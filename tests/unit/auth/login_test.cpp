@@ -217,6 +217,36 @@ TEST(LoginFinish, ASignOutDuringTheSignInWinsAndNothingIsStored) {
   EXPECT_FALSE(late.fake.app.session.get());
 }
 
+TEST(LoginFinish, ACancelOrANewSignInThatComesWhileMicrosoftGrantsEndsItBeforeAnythingIsStored) {
+  const FakeResponse chain_answer = json(R"({"access_token":"fake-minecraft-access"})");
+  struct Case {
+    const char* what;
+    const char* path;  // the request during which it comes
+    FakeResponse answer;
+    bool token_stored;
+  };
+  const Case cases[] = {
+      {"login_cancel", token_path, granted, false},
+      {"login_begin", token_path, granted, false},
+      // The chain runs after the rotated token was stored: the token stays, as on a chain
+      // failure, but nobody is signed in.
+      {"login_cancel", "/authentication/login_with_xbox", chain_answer, true},
+      {"login_begin", "/authentication/login_with_xbox", chain_answer, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " during " + c.path);
+    AccountsWorld world;
+    script_token_answers(world, {granted});
+    world.server.on("POST", c.path, [&world, &c](const FakeRequest&) {
+      (void)world.run(c.what);
+      return c.answer;
+    });
+    EXPECT_EQ(world.run("login_finish", finish_args(0, 900)).payload, "connexion annulée");
+    EXPECT_EQ(world.credentials.refresh_token().has_value(), c.token_stored);
+    EXPECT_FALSE(world.fake.app.session.get());
+  }
+}
+
 TEST(LoginFinish, ACodeArgumentThatIsNotADeviceCodeIsAnArgumentError) {
   AccountsWorld world;
   const auto refused = world.run("login_finish", R"({"code":{"user_code":"U"}})");
@@ -265,20 +295,35 @@ TEST(LoginRestore, ARefusedGrantDeletesTheTokenAnOutageKeepsIt) {
   }
 }
 
-TEST(LoginRestore, ASignOutDuringTheRestoreWinsWhateverMicrosoftAnswers) {
-  for (const auto& answer : {granted, json(R"({"error":"invalid_grant"})", 400)}) {
-    AccountsWorld world;
-    ASSERT_TRUE(world.credentials.write("VozudaDezuzudLauncher", "microsoft-refresh-token", "stored"));
-    world.server.on("POST", token_path, [&world, answer](const FakeRequest&) {
-      (void)world.run("logout");
-      // A new sign-in's token, which the late restore must not touch.
-      (void)world.credentials.write("VozudaDezuzudLauncher", "microsoft-refresh-token", "newer");
-      return answer;
-    });
-    EXPECT_EQ(world.run("login_restore").payload, "connexion annulée");
-    EXPECT_EQ(world.credentials.refresh_token(), "newer");
-    EXPECT_FALSE(world.fake.app.session.get());
+TEST(LoginRestore, ASignOutOrANewSignInDuringTheRestoreWinsWhateverMicrosoftAnswers) {
+  for (const char* overtaking : {"logout", "login_begin"}) {
+    for (const auto& answer : {granted, json(R"({"error":"invalid_grant"})", 400)}) {
+      SCOPED_TRACE(std::string(overtaking) + " " + answer.body);
+      AccountsWorld world;
+      ASSERT_TRUE(world.credentials.write("VozudaDezuzudLauncher", "microsoft-refresh-token", "stored"));
+      world.server.on("POST", token_path, [&world, overtaking, answer](const FakeRequest&) {
+        (void)world.run(overtaking);
+        // A new sign-in's token, which the late restore must not touch.
+        (void)world.credentials.write("VozudaDezuzudLauncher", "microsoft-refresh-token", "newer");
+        return answer;
+      });
+      EXPECT_EQ(world.run("login_restore").payload, "connexion annulée");
+      EXPECT_EQ(world.credentials.refresh_token(), "newer");
+      EXPECT_FALSE(world.fake.app.session.get());
+    }
   }
+}
+
+TEST(LoginRestore, ARestoreWhoseChainEndsAfterANewSignInBeganLeavesTheSignedInPlayerAlone) {
+  AccountsWorld world;
+  world.fake.app.session.store(MinecraftSession{.name = "earlier", .uuid = "u", .access_token = "t"});
+  ASSERT_TRUE(world.credentials.write("VozudaDezuzudLauncher", "microsoft-refresh-token", "stored"));
+  world.server.on("POST", "/authentication/login_with_xbox", [&world](const FakeRequest&) {
+    (void)world.run("login_begin");
+    return json(R"({"access_token":"fake-minecraft-access"})");
+  });
+  EXPECT_EQ(world.run("login_restore").payload, "connexion annulée");
+  EXPECT_EQ(world.fake.app.session.get()->name, "earlier");
 }
 
 TEST(LoginRestore, AClosedPortFailsWithTheNetworkKindAndKeepsTheToken) {

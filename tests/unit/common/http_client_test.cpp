@@ -111,6 +111,48 @@ TEST_F(HttpRequests, AnyStatusIsAResponseCarryingBodyAndLowercasedHeaders) {
   EXPECT_EQ(http.get(server.url("/teapot"))->header("x-brew"), "earl grey");
 }
 
+TEST_F(HttpRequests, AKeptBodyStopsAtItsLimitWhateverTheStatus) {
+  constexpr std::size_t limit = 100'000;
+  const std::string chunk(4096, 'x');
+  server.on("GET", "/endless-404", [&](const FakeRequest&) {
+    return FakeResponse{.status = 404, .body = chunk, .headers = {}, .endless = true};
+  });
+  server.on("GET", "/endless-200", [&](const FakeRequest&) {
+    return FakeResponse{.status = 200, .body = chunk, .headers = {}, .endless = true};
+  });
+  server.serve("/exact", 500, std::string(limit, 'y'));
+  const HttpSink refuse = [](std::span<const std::uint8_t>) {
+    ADD_FAILURE() << "only a 2xx body goes to the sink";
+    return false;
+  };
+  struct Case {
+    const char* path;
+    bool with_sink;
+    long status;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"/endless-404", false, 404, true}, {"/endless-404", true, 404, true}, {"/endless-200", false, 200, true},
+      {"/exact", false, 500, false},      {"/exact", true, 500, false},
+  };
+  auto http = client(limits(std::chrono::seconds(20), std::nullopt));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + (c.with_sink ? " to a sink" : ""));
+    const HttpRequest request{.method = "GET",
+                              .url = server.url(c.path),
+                              .headers = {},
+                              .body = {},
+                              .range_from = {},
+                              .on_body_start = {},
+                              .kept_body_limit = limit};
+    auto response = c.with_sink ? http.send_to(request, refuse) : http.send(request);
+    ASSERT_TRUE(response) << response.error().display();
+    EXPECT_EQ(response->status, c.status);
+    EXPECT_EQ(response->body.size(), limit);
+    EXPECT_EQ(response->body_cut, c.cut);
+  }
+}
+
 TEST_F(HttpRequests, OneClientReusesItsConnection) {
   FakeHttpsServer second;
   second.serve("/b", 200, "b");

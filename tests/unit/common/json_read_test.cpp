@@ -92,6 +92,31 @@ TEST(JsonNesting, BothReadersRefuseDocumentsDeeperThanTheLimit) {
   EXPECT_NE(parse_strict(broken_early).error(), too_deep);
 }
 
+TEST(StrictJson, ATypeMismatchNeverQuotesTheStringThatCameInstead) {
+  const auto doc = parse_strict(R"({"exp":"secret-token","list":"secret-token","record":"secret-token"})");
+  ASSERT_TRUE(doc);
+  const ObjectReader reader(*doc, "SessionResp");
+  const std::pair<std::function<void()>, const char*> cases[] = {
+      {[&] { (void)reader.required("exp", read_u64); },
+       "exp: invalid type: a string, expected an unsigned 64-bit integer"},
+      {[&] { (void)reader.required("exp", read_i32); },
+       "exp: invalid type: a string, expected a signed 32-bit integer"},
+      {[&] { (void)reader.required("exp", read_bool); }, "exp: invalid type: a string, expected a boolean"},
+      {[&] { (void)reader.required("list", [](const Json& v) { return read_list(v, read_string); }); },
+       "list: invalid type: a string, expected a list"},
+      {[&] { (void)reader.required("record", [](const Json& v) { return ObjectReader(v, "Tex").has("url"); }); },
+       "record: invalid type: a string, expected Tex"},
+  };
+  for (const auto& [read, error] : cases) {
+    try {
+      read();
+      ADD_FAILURE() << error << " read";
+    } catch (const JsonReadError& e) {
+      EXPECT_EQ(std::string(e.what()), error);
+    }
+  }
+}
+
 TEST(StrictJson, IntegersAreReadInRangeAndKind) {
   struct Case {
     const char* text;
@@ -105,7 +130,7 @@ TEST(StrictJson, IntegersAreReadInRangeAndKind) {
       {"-1", [](const Json& v) { (void)read_u64(v); }, "invalid value: integer `-1`, expected an unsigned 64-bit integer"},
       {"1.0", [](const Json& v) { (void)read_u64(v); }, "invalid type: floating point `1.0`, expected an unsigned 64-bit integer"},
       {"1e3", [](const Json& v) { (void)read_u64(v); }, "invalid type: floating point `1000.0`, expected an unsigned 64-bit integer"},
-      {"\"7\"", [](const Json& v) { (void)read_u64(v); }, "invalid type: string \"7\", expected an unsigned 64-bit integer"},
+      {"\"7\"", [](const Json& v) { (void)read_u64(v); }, "invalid type: a string, expected an unsigned 64-bit integer"},
       {"4294967296", [](const Json& v) { (void)read_u32(v); }, "invalid value: integer `4294967296`, expected an unsigned 32-bit integer"},
       {"-2147483648", [](const Json& v) { (void)read_i32(v); }, nullptr},
       {"2147483648", [](const Json& v) { (void)read_i32(v); }, "invalid value: integer `2147483648`, expected a signed 32-bit integer"},

@@ -77,6 +77,24 @@ TEST(PlayerSkin, TheImageMustBeAPngWithinItsSizeBounds) {
   EXPECT_EQ(world.run("player_skin").payload, "null");
 }
 
+TEST(PlayerSkin, TheSizeCapStopsTheDownloadWhateverTheStatus) {
+  const std::pair<int, const char*> cases[] = {
+      {404, "réseau: HTTP status 404 Not Found"},
+      {300, "null"},
+      {200, "null"},
+  };
+  for (const auto& [status, shown] : cases) {
+    SCOPED_TRACE(status);
+    AccountsWorld world;
+    world.sign_in();
+    world.server.on("GET", FakeAccounts::skin_path, [status](const FakeRequest&) {
+      return FakeResponse{.status = status, .body = "\x89PNG" + std::string(4096, 'x'), .headers = {}, .endless = true};
+    });
+    const auto skin = world.run("player_skin");
+    EXPECT_TRUE(skin.payload.starts_with(shown)) << skin.payload;
+  }
+}
+
 TEST(PlayerSkin, ProfileAnswersGiveNullOrTheirFailure) {
   struct Case {
     std::string properties;

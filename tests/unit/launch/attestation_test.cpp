@@ -44,6 +44,12 @@ TEST(Attestation, HubAnswers) {
       {200, R"({"token":"att-1","extra":1})", {"att-1", "", false}},
       {201, R"({"token":"att-2"})", {"att-2", "", false}},
       {200, R"({"token":5})", {"", warning_of("json: missing string field `token`"), false}},
+      {200,
+       R"({"token":"att-secret)",
+       {"",
+        warning_of("json: parse error at line 1, column 21: syntax error while parsing value - invalid string: missing "
+                   "closing quote"),
+        false}},
       {404, "", {"", warning_of("Hub Orvane indisponible (404 Not Found)"), false}},
       {503, R"({"error":"banned"})", {"", warning_of("Hub Orvane indisponible (503 Service Unavailable)"), false}},
       {403, "<html>", {"", warning_of("Hub Orvane indisponible (403 Forbidden)"), false}},

@@ -100,12 +100,12 @@ TEST(Arguments, ErrorsNameTheKeyTheCommandAndTheMismatch) {
        "invalid args `minMb` for command `recommended_ram`: invalid type: floating point `4096.5`, expected an "
        "unsigned 64-bit integer"},
       {"recommended_ram", R"({"minMb":"4096"})",
-       "invalid args `minMb` for command `recommended_ram`: invalid type: string \"4096\", expected an unsigned 64-bit "
+       "invalid args `minMb` for command `recommended_ram`: invalid type: a string, expected an unsigned 64-bit "
        "integer"},
       {"recommended_ram", "null",
        "invalid args `minMb` for command `recommended_ram`: command recommended_ram missing required key minMb"},
       {"set_telemetry", R"({"enabled":"yes","reset":false})",
-       "invalid args `enabled` for command `set_telemetry`: invalid type: string \"yes\", expected a boolean"},
+       "invalid args `enabled` for command `set_telemetry`: invalid type: a string, expected a boolean"},
       // Declaration order: the first failing argument is reported.
       {"set_telemetry", R"({"enabled":null})",
        "invalid args `enabled` for command `set_telemetry`: invalid type: null, expected a boolean"},

@@ -81,8 +81,16 @@ TEST(ShopBuy, OpensOnlyACheckoutPageOnTheCheckoutHost) {
   EXPECT_EQ(world.fake.host.opened_urls(),
             std::vector<std::string>{"https://127.0.0.1:" + std::to_string(world.server.port()) + "/c/pay/cs_test_1"});
 
-  for (const char* url : {"http://127.0.0.1/c/pay", "https://elsewhere.example/c/pay"}) {
-    hub_answers(world, "POST", checkout_path, R"({"url":")" + std::string(url) + R"("})");
+  const std::string here = "https://127.0.0.1:" + std::to_string(world.server.port());
+  const std::string refused[] = {"http://127.0.0.1/c/pay",
+                                 "https://elsewhere.example/c/pay",
+                                 here + "/c/pay --new-window",
+                                 here + "/c/pay\n--x",
+                                 here + "/c/\tpay",
+                                 here + "/c/pay\x7f",
+                                 here + "/c/pay" + std::string(1, '\0')};
+  for (const std::string& url : refused) {
+    hub_answers(world, "POST", checkout_path, common::Json{{"url", url}}.dump());
     EXPECT_EQ(world.run("shop_buy", R"({"item":"kestrum-s1"})").payload, "page de paiement inattendue, achat annulé");
   }
   hub_answers(world, "POST", checkout_path, R"({"id":"cs_1"})");

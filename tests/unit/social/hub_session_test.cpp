@@ -21,13 +21,19 @@ constexpr std::uint64_t now_secs = 1'800'000'000;
 
 class HubSessionTest : public ::testing::Test {
  protected:
-  common::Result<std::string> ensure(std::string_view base = {}) {
+  // The player read as a hub call reads it: the hub-session clear count first.
+  HubPlayer player() {
+    const std::uint64_t clears = world.fake.app.social.clears();
+    return HubPlayer{
+        .session = {.name = "Alex_Orvane", .uuid = "0123abcd-4567-89ef-0123-456789abcdef", .access_token = "mc-token"},
+        .hub_clears_seen = clears};
+  }
+  common::Result<std::string> ensure(std::string_view base = {}) { return ensure_for(player(), base); }
+  common::Result<std::string> ensure_for(const HubPlayer& read, std::string_view base = {}) {
     auto client = common::http_client();
     if (!client) return common::fail(std::move(client).error());
-    const auth::MinecraftSession session{
-        .name = "Alex_Orvane", .uuid = "0123abcd-4567-89ef-0123-456789abcdef", .access_token = "mc-token"};
     const HubServices services{.clock = clock, .join = {.sleeper = world.time, .attempt_limit = 8000ms}};
-    return ensure_hub_session(*client, base.empty() ? common::hub_base_url() : std::string(base), session,
+    return ensure_hub_session(*client, base.empty() ? common::hub_base_url() : std::string(base), read,
                               world.fake.app.social, services);
   }
   void hub_answers(std::string body, int status = 200) {
@@ -99,6 +105,19 @@ TEST_F(HubSessionTest, ARenewalThatEndsAfterAClearIsNotStored) {
   });
   EXPECT_EQ(*ensure(), "late");
   EXPECT_FALSE(world.fake.app.social.get());
+}
+
+TEST_F(HubSessionTest, ASignOutBetweenCopyingThePlayerAndTheCallKeepsItsHubSessionFromBeingStored) {
+  world.sign_in();
+  const auto read = hub_player(world.fake.app.session, world.fake.app.social);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->session.name, "Alex_Orvane");
+  (void)world.run("logout");
+  hub_answers(R"({"token":"for-the-player-who-left","exp":1800003600})");
+  EXPECT_EQ(*ensure_for(*read), "for-the-player-who-left");
+  EXPECT_FALSE(world.fake.app.social.get());
+
+  EXPECT_FALSE(hub_player(world.fake.app.session, world.fake.app.social));
 }
 
 TEST_F(HubSessionTest, TrailingSlashesOfTheBaseGiveTheSameAddress) {
