@@ -146,7 +146,10 @@ TEST_F(Minisign, ReadsTheFormsStrictly) {
   EXPECT_EQ(parsed->trusted_comment, "t");
   EXPECT_EQ(parsed->key_id, parsed_key->key_id);
   // minisign names its key by this id in the public-key file's comment.
-  EXPECT_NE(line_of(key, 0).find(key_id_text(parsed_key->key_id)), std::string::npos) << line_of(key, 0);
+  // minisign writes the id as a number, without leading zeros.
+  std::string id = key_id_text(parsed_key->key_id);
+  id.erase(0, std::min(id.find_first_not_of('0'), id.size() - 1));
+  EXPECT_TRUE(line_of(key, 0).ends_with(" " + id)) << line_of(key, 0);
 }
 
 }  // namespace
