@@ -62,11 +62,11 @@ common::Result<std::string> read_answer(const common::HttpResponse& response) {
 }
 
 common::Result<std::string> attest(common::HttpClient& client, const auth::MinecraftSession& session,
-                                   std::string_view report_json, const integrity::JoinTiming& join_timing) {
+                                   std::string_view report_json, const auth::JoinTiming& join_timing) {
   const std::string url = common::join_url(common::hub_base_url(), "/v1/attest");
   const std::string nonce = common::new_nonce();
   const std::string server_id = common::sha1_hex(nonce, report_json);
-  if (auto joined = integrity::join_mojang_session(client, session.access_token, session.uuid, server_id, join_timing);
+  if (auto joined = auth::join_mojang_session(client, session.access_token, session.uuid, server_id, join_timing);
       !joined)
     return common::fail(std::move(joined).error());
   auto response = client.post_json(url, attest_request_body(nonce, report_json, session.name));
@@ -104,7 +104,7 @@ std::string launch_warning(const CommandError& error) {
 
 common::Expected<Attestation, AttestationRefusal> request_attestation(const auth::MinecraftSession& session,
                                                                       std::string_view report_json,
-                                                                      const integrity::JoinTiming& join_timing) {
+                                                                      const auth::JoinTiming& join_timing) {
   auto client = common::http_client();
   if (!client) return common::Unexpected(AttestationRefusal{std::move(client).error(), false});
   auto token = attest(*client, session, report_json, join_timing);

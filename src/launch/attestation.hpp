@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "auth/mojang_join.hpp"
 #include "auth/session_state.hpp"
 #include "common/command_error.hpp"
-#include "integrity/mojang_join.hpp"
 
 namespace orvane::launch {
 
@@ -46,6 +46,6 @@ struct AttestationRefusal {
 // Joins Mojang with sha1(nonce + report) as the server id, then posts to "/v1/attest" of the
 // hub in force. `report_json` is the mods report exactly as the hub is to read it.
 [[nodiscard]] common::Expected<Attestation, AttestationRefusal> request_attestation(
-    const auth::MinecraftSession& session, std::string_view report_json, const integrity::JoinTiming& join_timing);
+    const auth::MinecraftSession& session, std::string_view report_json, const auth::JoinTiming& join_timing);
 
 }  // namespace orvane::launch

@@ -20,4 +20,9 @@ const CommandBody* CommandRegistry::find(std::string_view name) const {
 
 std::string json_result(const common::OrderedJson& value) { return common::write_compact(value); }
 
+common::Result<std::string> hub_document(common::Result<common::Json> document) {
+  if (!document) return common::fail(std::move(document).error());
+  return common::write_sorted_compact(*document);
+}
+
 }  // namespace orvane::lib

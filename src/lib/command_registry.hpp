@@ -42,5 +42,7 @@ class CommandRegistry {
 // The JSON text of a result.
 [[nodiscard]] std::string json_result(const common::OrderedJson& value);
 [[nodiscard]] inline std::string json_null() { return "null"; }
+// A document passed through from the hub: compact, with its members sorted; a failure as it is.
+[[nodiscard]] common::Result<std::string> hub_document(common::Result<common::Json> document);
 
 }  // namespace orvane::lib

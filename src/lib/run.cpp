@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "auth/auth_commands.hpp"
 #include "common/stack_thread.hpp"
 #include "config/app_context.hpp"
 #include "desktop/desktop_commands.hpp"
@@ -22,11 +23,12 @@
 #include "launch/launch_commands.hpp"
 #include "launch/running_game.hpp"
 #include "legal/legal.hpp"
-#include "lib/account_commands.hpp"
 #include "lib/deep_link.hpp"
 #include "lib/runtime.hpp"
 #include "lib/shell_commands.hpp"
 #include "lib/startup.hpp"
+#include "shop/shop_commands.hpp"
+#include "social/social_commands.hpp"
 
 namespace orvane::lib {
 namespace {
@@ -109,7 +111,17 @@ int run(int argc, char** argv) {
   });
   register_shell_commands(app.commands);
   legal::register_legal_commands(app.commands);
-  const auto stop_sign_in = register_account_commands(app.commands, system_account_services());
+  const auth::AccountServices account_services{
+      .sleeper = common::system_sleeper(),
+      .steady_clock = common::system_steady_clock(),
+      .wall_clock = common::system_wall_clock(),
+      .credentials = platform::system_credential_store(),
+      .platform = platform::current_platform(),
+      .join_attempt_limit = std::chrono::milliseconds(8000),
+      .social_enabled = [] { return desktop::load_desktop_settings().social; }};
+  const auto stop_sign_in = auth::register_auth_commands(app.commands, account_services);
+  social::register_social_commands(app.commands, account_services);
+  shop::register_shop_commands(app.commands, account_services);
   const installation::InstallServices install_services;
   register_install_commands(app.commands, install_services);
   register_mod_commands(app.commands, install_services);

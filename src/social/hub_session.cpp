@@ -40,8 +40,7 @@ common::Result<std::string> ensure_hub_session(common::HttpClient& client, std::
 
   const std::string nonce = common::new_nonce(services.clock);
   const std::string server_id = common::sha1_hex(nonce, "social");
-  if (auto joined =
-          integrity::join_mojang_session(client, session.access_token, session.uuid, server_id, services.join);
+  if (auto joined = auth::join_mojang_session(client, session.access_token, session.uuid, server_id, services.join);
       !joined)
     return common::fail(std::move(joined).error());
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "auth/mojang_join.hpp"
 #include "auth/session_state.hpp"
 #include "common/clock.hpp"
 #include "common/command_error.hpp"
 #include "common/http_client.hpp"
-#include "integrity/mojang_join.hpp"
 
 namespace orvane::social {
 
@@ -22,7 +22,7 @@ inline constexpr std::uint64_t reuse_margin_secs = 120;
 
 struct HubServices {
   const common::WallClock& clock;
-  integrity::JoinTiming join;
+  auth::JoinTiming join;
 };
 
 // Whether a session ending at `exp` may still be used at `now` (Unix seconds).

@@ -2,23 +2,28 @@
 
 #include <stdexcept>
 
+#include "auth/auth_commands.hpp"
 #include "common/clock.hpp"
+#include "shop/shop_commands.hpp"
+#include "social/social_commands.hpp"
 
 namespace orvane::testing {
 
 AccountsWorld::AccountsWorld() {
   accounts.use_in_settings();
-  stop_sign_in = lib::register_account_commands(fake.app.commands, services());
+  stop_sign_in = auth::register_auth_commands(fake.app.commands, services());
+  social::register_social_commands(fake.app.commands, services());
+  shop::register_shop_commands(fake.app.commands, services());
 }
 
-lib::AccountServices AccountsWorld::services() {
-  return lib::AccountServices{.sleeper = time,
-                              .steady_clock = time,
-                              .wall_clock = common::system_wall_clock(),
-                              .credentials = credentials,
-                              .platform = platform::linux_platform(),
-                              .join_attempt_limit = std::chrono::milliseconds(8000),
-                              .social_enabled = [this] { return social_on; }};
+auth::AccountServices AccountsWorld::services() {
+  return auth::AccountServices{.sleeper = time,
+                               .steady_clock = time,
+                               .wall_clock = common::system_wall_clock(),
+                               .credentials = credentials,
+                               .platform = platform::linux_platform(),
+                               .join_attempt_limit = std::chrono::milliseconds(8000),
+                               .social_enabled = [this] { return social_on; }};
 }
 
 lib::CallOutcome AccountsWorld::run(const std::string& name, const std::string& arguments_json) {

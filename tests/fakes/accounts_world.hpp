@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 
+#include "auth/account_services.hpp"
 #include "fakes/fake_accounts.hpp"
 #include "fakes/fake_app.hpp"
 #include "fakes/fake_time.hpp"
 #include "fakes/memory_credentials.hpp"
-#include "lib/account_commands.hpp"
 
 namespace orvane::testing {
 
@@ -17,7 +17,7 @@ class AccountsWorld {
  public:
   AccountsWorld();
 
-  [[nodiscard]] lib::AccountServices services();
+  [[nodiscard]] auth::AccountServices services();
   // Dispatches the command from `main`, runs the tasks and returns the answer.
   [[nodiscard]] lib::CallOutcome run(const std::string& name, const std::string& arguments_json = "{}");
   // Puts the fake player's session in place, as a finished sign-in would.

@@ -1,11 +1,11 @@
-#include "desktop/player_skin.hpp"
+#include "auth/player_skin.hpp"
 
 #include <gtest/gtest.h>
 
 #include "common/base64.hpp"
 #include "fakes/accounts_world.hpp"
 
-namespace orvane::desktop {
+namespace orvane::auth {
 namespace {
 
 using testing::AccountsWorld;
@@ -131,4 +131,4 @@ TEST(PlayerSkin, ProfileAnswersGiveNullOrTheirFailure) {
 }
 
 }  // namespace
-}  // namespace orvane::desktop
+}  // namespace orvane::auth

@@ -11,7 +11,7 @@
 #include "common/command_error.hpp"
 #include "common/json_read.hpp"
 
-namespace orvane::lib {
+namespace orvane::social {
 
 struct VanishChoice {
   bool admin = false;
@@ -35,4 +35,4 @@ struct VanishChoice {
 [[nodiscard]] VanishChoice vanish_choice();
 [[nodiscard]] common::Result<VanishChoice> set_vanish(bool enabled);
 
-}  // namespace orvane::lib
+}  // namespace orvane::social

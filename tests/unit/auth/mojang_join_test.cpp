@@ -1,10 +1,10 @@
-#include "integrity/mojang_join.hpp"
+#include "auth/mojang_join.hpp"
 
 #include <gtest/gtest.h>
 
 #include "fakes/accounts_world.hpp"
 
-namespace orvane::integrity {
+namespace orvane::auth {
 namespace {
 
 using namespace std::chrono_literals;
@@ -76,4 +76,4 @@ TEST(MojangJoin, AnAttemptWithoutAnswerEndsAtItsLimitAndTheThirdFailsWithTheNetw
 }
 
 }  // namespace
-}  // namespace orvane::integrity
+}  // namespace orvane::auth

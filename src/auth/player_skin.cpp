@@ -1,11 +1,11 @@
-#include "desktop/player_skin.hpp"
+#include "auth/player_skin.hpp"
 
 #include "common/base64.hpp"
 #include "common/http_json.hpp"
 #include "common/settings.hpp"
 #include "common/url.hpp"
 
-namespace orvane::desktop {
+namespace orvane::auth {
 namespace {
 
 using common::Json;
@@ -126,4 +126,4 @@ common::Result<std::optional<std::string>> player_skin(auth::SessionState& state
   return std::optional<std::string>("data:image/png;base64," + common::base64_encode(**image));
 }
 
-}  // namespace orvane::desktop
+}  // namespace orvane::auth

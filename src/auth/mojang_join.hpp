@@ -13,7 +13,7 @@
 #include "common/http_client.hpp"
 #include "common/sleeper.hpp"
 
-namespace orvane::integrity {
+namespace orvane::auth {
 
 struct JoinTiming {
   common::Sleeper& sleeper;
@@ -33,4 +33,4 @@ struct JoinTiming {
                                                  std::string_view profile_id, std::string_view server_id,
                                                  const JoinTiming& timing);
 
-}  // namespace orvane::integrity
+}  // namespace orvane::auth

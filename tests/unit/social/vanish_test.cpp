@@ -1,4 +1,4 @@
-#include "lib/vanish.hpp"
+#include "social/vanish.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "install_record/record_store.hpp"
 #include "lib/data_folder.hpp"
 
-namespace orvane::lib {
+namespace orvane::social {
 namespace {
 
 // Each test runs in a process of its own (CTest), so the environment may be changed here.
@@ -23,7 +23,7 @@ class Vanish : public ::testing::Test {
   void install() {
     install_record::InstallRecord record;
     record.root = home / "game";
-    ASSERT_TRUE(install_record::save_install_record(*install_json_path(), record));
+    ASSERT_TRUE(install_record::save_install_record(*lib::install_json_path(), record));
   }
   void write_vanish(std::string_view content) {
     common::AtomicWriteOptions options;
@@ -86,7 +86,8 @@ TEST_F(Vanish, AnythingButASmallRegularFileReadsAsNoChoiceWithoutWaiting) {
   const auto fifo = [this] { testing::make_fifo(vanish_file()); };
   const auto folder = [this] { std::filesystem::create_directories(vanish_file()); };
   const auto too_large = [&] { write_vanish(large); };
-  for (const auto& place : {std::function<void()>(fifo), std::function<void()>(folder), std::function<void()>(too_large)}) {
+  for (const auto& place :
+       {std::function<void()>(fifo), std::function<void()>(folder), std::function<void()>(too_large)}) {
     place();
     std::string choice;
     std::string switched;
@@ -105,11 +106,11 @@ TEST_F(Vanish, AnythingButASmallRegularFileReadsAsNoChoiceWithoutWaiting) {
 }
 
 TEST_F(Vanish, AnUnreadableInstallRecordIsReportedBySetVanish) {
-  std::filesystem::create_directories(install_json_path()->parent_path());
-  ASSERT_TRUE(common::write_file_atomic(*install_json_path(), "{"));
+  std::filesystem::create_directories(lib::install_json_path()->parent_path());
+  ASSERT_TRUE(common::write_file_atomic(*lib::install_json_path(), "{"));
   EXPECT_EQ(world.run("vanish_choice").payload, R"({"admin":false,"enabled":false})");
   EXPECT_TRUE(world.run("set_vanish", R"({"enabled":true})").payload.starts_with("json: "));
 }
 
 }  // namespace
-}  // namespace orvane::lib
+}  // namespace orvane::social

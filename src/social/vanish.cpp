@@ -1,12 +1,12 @@
-#include "lib/vanish.hpp"
+#include "social/vanish.hpp"
 
 #include "common/files.hpp"
-#include "common/regular_file.hpp"
 #include "common/json_write.hpp"
+#include "common/regular_file.hpp"
 #include "install_record/record_store.hpp"
 #include "lib/data_folder.hpp"
 
-namespace orvane::lib {
+namespace orvane::social {
 namespace {
 
 VanishChoice read_choice(const common::Json& value) {
@@ -37,7 +37,7 @@ common::OrderedJson to_json(const VanishChoice& choice) {
 }
 
 common::Result<std::filesystem::path> vanish_path() {
-  auto record_path = install_json_path();
+  auto record_path = lib::install_json_path();
   if (!record_path) return common::fail(std::move(record_path).error());
   auto record = install_record::load_install_record(*record_path);
   if (!record) return common::fail(std::move(record).error());
@@ -64,4 +64,4 @@ common::Result<VanishChoice> set_vanish(bool enabled) {
   return next;
 }
 
-}  // namespace orvane::lib
+}  // namespace orvane::social

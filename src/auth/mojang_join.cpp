@@ -1,4 +1,4 @@
-#include "integrity/mojang_join.hpp"
+#include "auth/mojang_join.hpp"
 
 #include <array>
 
@@ -7,7 +7,7 @@
 #include "common/settings.hpp"
 #include "common/url.hpp"
 
-namespace orvane::integrity {
+namespace orvane::auth {
 namespace {
 
 constexpr std::array<std::chrono::milliseconds, 2> retry_waits{std::chrono::milliseconds(1000),
@@ -56,4 +56,4 @@ common::Status join_mojang_session(common::HttpClient& client, std::string_view 
   }
 }
 
-}  // namespace orvane::integrity
+}  // namespace orvane::auth

@@ -12,7 +12,7 @@
 #include "auth/session_state.hpp"
 #include "common/command_error.hpp"
 
-namespace orvane::desktop {
+namespace orvane::auth {
 
 inline constexpr std::size_t skin_min_bytes = 4;
 inline constexpr std::size_t skin_max_bytes = 262144;
@@ -31,4 +31,4 @@ inline constexpr std::size_t skin_max_bytes = 262144;
 // The body of `player_skin`: "data:image/png;base64,..." or none.
 [[nodiscard]] common::Result<std::optional<std::string>> player_skin(auth::SessionState& state);
 
-}  // namespace orvane::desktop
+}  // namespace orvane::auth
