@@ -14,7 +14,7 @@
 #include "host/single_instance.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/host.hpp"
-#include "lib/window_events.hpp"
+#include "lib/window_event.hpp"
 
 namespace orvane::host {
 

@@ -14,6 +14,8 @@
 #include "config/app_context.hpp"
 #include "desktop/desktop_commands.hpp"
 #include "desktop/desktop_settings.hpp"
+#include "desktop/shell_commands.hpp"
+#include "desktop/window_events.hpp"
 #include "desktop/window_geometry.hpp"
 #include "host/desktop_host.hpp"
 #include "installation/install_commands.hpp"
@@ -25,7 +27,6 @@
 #include "legal/legal.hpp"
 #include "lib/deep_link.hpp"
 #include "lib/runtime.hpp"
-#include "lib/shell_commands.hpp"
 #include "lib/startup.hpp"
 #include "shop/shop_commands.hpp"
 #include "social/social_commands.hpp"
@@ -107,9 +108,9 @@ int run(int argc, char** argv) {
   host->enable(host::Service::notifications);                                       // 10
   host->on_setup([&app] { setup_app(app); });                                       // 11
   host->on_window_event([&app](std::string_view label, const WindowEvent& event) {  // 12
-    return handle_window_event(app, label, event);
+    return desktop::handle_window_event(app, label, event);
   });
-  register_shell_commands(app.commands);
+  desktop::register_shell_commands(app.commands);
   legal::register_legal_commands(app.commands);
   const auth::AccountServices account_services{
       .sleeper = common::system_sleeper(),

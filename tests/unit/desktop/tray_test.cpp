@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/window_events.hpp"
 #include "lib/startup.hpp"
-#include "lib/window_events.hpp"
 #include "shell_fixture.hpp"
 
 namespace orvane::desktop {
@@ -53,7 +53,7 @@ TEST_F(TrayTest, TheIconCountsOnlyWhileATrayHoldsItAndCloseToTrayFollows) {
   fake.app.window_state_saver = {};
   fake.app.close_to_tray = [] { return true; };
   const auto close_hides = [&] {
-    return lib::handle_window_event(fake.app, "main", lib::WindowEvent{lib::WindowEventKind::close_requested})
+    return desktop::handle_window_event(fake.app, "main", lib::WindowEvent{lib::WindowEventKind::close_requested})
         .prevent_close;
   };
   EXPECT_FALSE(fake.app.tray_created);
@@ -102,7 +102,7 @@ TEST_F(TrayTest, QuitSavesTheWindowsWithToolWindowsStillOpenAndExitsZero) {
   EXPECT_EQ(fake.host.exit_codes, std::vector<int>{0});
   EXPECT_TRUE(fake.app.quitting);
   // The host destroys the windows as the loop ends: the chat window stays recorded open.
-  (void)lib::handle_window_event(fake.app, "chat", lib::WindowEvent{lib::WindowEventKind::destroyed});
+  (void)desktop::handle_window_event(fake.app, "chat", lib::WindowEvent{lib::WindowEventKind::destroyed});
   const auto text = data_file_text("windows.json");
   EXPECT_NE(text.find("\"open\": true"), std::string::npos) << text;
 }

@@ -4,8 +4,8 @@
 
 #include <condition_variable>
 
+#include "desktop/window_events.hpp"
 #include "desktop/window_geometry.hpp"
-#include "lib/window_events.hpp"
 #include "shell_fixture.hpp"
 
 namespace orvane::desktop {
@@ -24,7 +24,7 @@ class WindowRecordsTest : public ShellTest {
   void write_file(const std::string& text) const { write_data_file("windows.json", text); }
   [[nodiscard]] std::string file_text() const { return data_file_text("windows.json"); }
   void event(std::string_view label, WindowEventKind kind) {
-    (void)lib::handle_window_event(fake.app, label, WindowEvent{kind});
+    (void)desktop::handle_window_event(fake.app, label, WindowEvent{kind});
   }
 
   std::filesystem::path file = data_file("windows.json");

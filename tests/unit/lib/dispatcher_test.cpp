@@ -5,11 +5,11 @@
 #include <future>
 #include <set>
 
+#include "desktop/shell_commands.hpp"
 #include "fakes/fake_app.hpp"
 #include "fakes/gate.hpp"
 #include "lib/command_table.hpp"
 #include "lib/runtime.hpp"
-#include "lib/shell_commands.hpp"
 
 namespace orvane::lib {
 namespace {
@@ -74,7 +74,7 @@ TEST(WindowGate, ToolWindowsReachOnlyTheirSixCommands) {
 
 TEST(Arguments, ErrorsNameTheKeyTheCommandAndTheMismatch) {
   FakeApp fake;
-  register_shell_commands(fake.app.commands);
+  desktop::register_shell_commands(fake.app.commands);
   auto null_body = [](const CommandContext&) -> common::Result<std::string> { return json_null(); };
   fake.app.commands.add("set_telemetry", null_body);
   fake.app.commands.add("bridge_send", null_body);
@@ -144,7 +144,7 @@ TEST(Dispatch, MainCommandsAnswerAtOnceAndTasksWhenTheyRun) {
     ++runs;
     return common::fail_message("aucune installation");
   });
-  register_shell_commands(fake.app.commands);
+  desktop::register_shell_commands(fake.app.commands);
 
   auto sync = fake.call("recommended_ram", R"({"minMb":0})");
   EXPECT_TRUE(sync->answered);

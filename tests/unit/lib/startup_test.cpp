@@ -1,8 +1,7 @@
 #include "lib/startup.hpp"
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "desktop/window_events.hpp"
 #include "fakes/fake_app.hpp"
 #include "lib/deep_link.hpp"
-#include "lib/window_events.hpp"
 
 namespace orvane::lib {
 namespace {
@@ -77,7 +76,7 @@ TEST(CloseRequest, HidesMainOnlyWithTrayAndCloseToTray) {
     testing::FakeApp fake;
     fake.app.tray_created = c.tray;
     fake.app.close_to_tray = [&c] { return c.close_to_tray; };
-    const auto outcome = handle_window_event(fake.app, c.label, WindowEvent{WindowEventKind::close_requested});
+    const auto outcome = desktop::handle_window_event(fake.app, c.label, WindowEvent{WindowEventKind::close_requested});
     EXPECT_EQ(outcome.prevent_close, c.prevented) << c.label << " tray=" << c.tray << " pref=" << c.close_to_tray;
     EXPECT_EQ(fake.host.window_calls().size(), c.prevented ? 1u : 0u);
   }

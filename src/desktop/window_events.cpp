@@ -1,18 +1,18 @@
-#include "lib/window_events.hpp"
+#include "desktop/window_events.hpp"
 
 #include "desktop/window_geometry.hpp"
 
-namespace orvane::lib {
+namespace orvane::desktop {
 
-WindowEventOutcome handle_window_event(App& app, std::string_view label, const WindowEvent& event) {
-  WindowEventOutcome outcome;
+lib::WindowEventOutcome handle_window_event(lib::App& app, std::string_view label, const lib::WindowEvent& event) {
+  lib::WindowEventOutcome outcome;
   switch (event.kind) {
-    case WindowEventKind::moved:
-    case WindowEventKind::resized:
+    case lib::WindowEventKind::moved:
+    case lib::WindowEventKind::resized:
       // The optimisation window cannot be resized: only its position is remembered.
       desktop::record_window_geometry(app, label, label != "optimization");
       break;
-    case WindowEventKind::close_requested:
+    case lib::WindowEventKind::close_requested:
       // Without a tray icon there is nowhere to hide to, so the desktop settings are not
       // even read.
       if (label == "main" && app.tray_created.load() && app.close_to_tray && app.close_to_tray()) {
@@ -20,7 +20,7 @@ WindowEventOutcome handle_window_event(App& app, std::string_view label, const W
         outcome.prevent_close = true;
       }
       break;
-    case WindowEventKind::destroyed:
+    case lib::WindowEventKind::destroyed:
       if (label == "chat" || label == "optimization") {
         if (app.set_topic_watched) app.set_topic_watched(label, false);
         desktop::save_window_records_on_event(app, label);
@@ -30,4 +30,4 @@ WindowEventOutcome handle_window_event(App& app, std::string_view label, const W
   return outcome;
 }
 
-}  // namespace orvane::lib
+}  // namespace orvane::desktop

@@ -4,8 +4,8 @@
 
 #include "lib/command_registry.hpp"
 
-namespace orvane::lib {
+namespace orvane::desktop {
 
-void register_shell_commands(CommandRegistry& registry);
+void register_shell_commands(lib::CommandRegistry& registry);
 
-}  // namespace orvane::lib
+}  // namespace orvane::desktop

@@ -1,4 +1,4 @@
-#include "lib/shell_commands.hpp"
+#include "desktop/shell_commands.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -6,7 +6,7 @@
 #include "fakes/fake_app.hpp"
 #include "lib/data_folder.hpp"
 
-namespace orvane::lib {
+namespace orvane::desktop {
 namespace {
 
 // Each test runs in a process of its own (CTest), so the environment may be changed here.
@@ -20,11 +20,11 @@ class FoldersFromEnvironment : public ::testing::Test {
 };
 
 TEST_F(FoldersFromEnvironment, DataFolderAndInstallFolder) {
-  EXPECT_EQ(app_data_dir()->string(), "/home/joueur/.config/VozudaDezuzud");
+  EXPECT_EQ(lib::app_data_dir()->string(), "/home/joueur/.config/VozudaDezuzud");
   ::setenv("XDG_CONFIG_HOME", "/x/config", 1);
-  EXPECT_EQ(install_json_path()->string(), "/x/config/VozudaDezuzud/install.json");
+  EXPECT_EQ(lib::install_json_path()->string(), "/x/config/VozudaDezuzud/install.json");
   ::setenv("XDG_CONFIG_HOME", "relative/config", 1);  // relative values are ignored
-  EXPECT_EQ(legal_json_path()->string(), "/home/joueur/.config/VozudaDezuzud/legal.json");
+  EXPECT_EQ(lib::legal_json_path()->string(), "/home/joueur/.config/VozudaDezuzud/legal.json");
 
   testing::FakeApp fake;
   register_shell_commands(fake.app.commands);
@@ -38,8 +38,8 @@ TEST_F(FoldersFromEnvironment, DataFolderAndInstallFolder) {
 
 TEST_F(FoldersFromEnvironment, WithoutHomeNothingCanBeFound) {
   ::unsetenv("HOME");
-  EXPECT_EQ(app_data_dir().error().display(), "dossier de données introuvable");
-  EXPECT_EQ(legal_history_path().error().display(), "dossier de données introuvable");
+  EXPECT_EQ(lib::app_data_dir().error().display(), "dossier de données introuvable");
+  EXPECT_EQ(lib::legal_history_path().error().display(), "dossier de données introuvable");
 
   testing::FakeApp fake;
   register_shell_commands(fake.app.commands);
@@ -49,4 +49,4 @@ TEST_F(FoldersFromEnvironment, WithoutHomeNothingCanBeFound) {
 }
 
 }  // namespace
-}  // namespace orvane::lib
+}  // namespace orvane::desktop
