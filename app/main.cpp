@@ -1,3 +1,3 @@
-#include "lib/run.hpp"
+#include "assembly/run.hpp"
 
-int main(int argc, char** argv) { return orvane::lib::run(argc, argv); }
+int main(int argc, char** argv) { return orvane::assembly::run(argc, argv); }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "assembly/startup.hpp"
 #include "desktop/window_events.hpp"
-#include "lib/startup.hpp"
 #include "shell_fixture.hpp"
 
 namespace orvane::desktop {
@@ -48,7 +48,7 @@ TEST_F(TrayTest, MenuFollowsThePageLanguageAndIsRebuiltOnlyOnAChange) {
 TEST_F(TrayTest, TheIconCountsOnlyWhileATrayHoldsItAndCloseToTrayFollows) {
   fake.host.tray_available = false;
   ::testing::internal::CaptureStderr();
-  lib::setup_app(fake.app);
+  assembly::setup_app(fake.app);
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("icône de notification indisponible : "), std::string::npos);
   fake.app.window_state_saver = {};
   fake.app.close_to_tray = [] { return true; };

@@ -1,4 +1,4 @@
-#include "lib/startup.hpp"
+#include "assembly/startup.hpp"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include "fakes/fake_app.hpp"
 #include "lib/deep_link.hpp"
 
-namespace orvane::lib {
+namespace orvane::assembly {
 namespace {
 
 const std::vector<std::string> schemes{"orvane"};
@@ -39,7 +39,7 @@ TEST(DeepLinkOfACommandLine, IsTakenOnlyFromOneLoneLinkArgument) {
       {{"launcher", "1orvane://x"}, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(link_from_command_line(c.args, schemes), c.link) << (c.args.size() > 1 ? c.args[1] : "(none)");
+    EXPECT_EQ(lib::link_from_command_line(c.args, schemes), c.link) << (c.args.size() > 1 ? c.args[1] : "(none)");
   }
 }
 
@@ -69,14 +69,15 @@ TEST(CloseRequest, HidesMainOnlyWithTrayAndCloseToTray) {
     bool prevented;
   };
   const Case cases[] = {
-      {"main", true, true, true},     {"main", false, true, false}, {"main", true, false, false},
-      {"chat", true, true, false},    {"optimization", true, true, false},
+      {"main", true, true, true},  {"main", false, true, false},        {"main", true, false, false},
+      {"chat", true, true, false}, {"optimization", true, true, false},
   };
   for (const auto& c : cases) {
     testing::FakeApp fake;
     fake.app.tray_created = c.tray;
     fake.app.close_to_tray = [&c] { return c.close_to_tray; };
-    const auto outcome = desktop::handle_window_event(fake.app, c.label, WindowEvent{WindowEventKind::close_requested});
+    const auto outcome =
+        desktop::handle_window_event(fake.app, c.label, lib::WindowEvent{lib::WindowEventKind::close_requested});
     EXPECT_EQ(outcome.prevent_close, c.prevented) << c.label << " tray=" << c.tray << " pref=" << c.close_to_tray;
     EXPECT_EQ(fake.host.window_calls().size(), c.prevented ? 1u : 0u);
   }
@@ -106,4 +107,4 @@ TEST(BridgeListener, OpensOnLoopbackWithAFreshTokenEachStart) {
 }
 
 }  // namespace
-}  // namespace orvane::lib
+}  // namespace orvane::assembly

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace orvane::lib {
+namespace orvane::assembly {
 
 // Assembles and runs the launcher; returns the process exit code.
 [[nodiscard]] int run(int argc, char** argv);
 
-}  // namespace orvane::lib
+}  // namespace orvane::assembly

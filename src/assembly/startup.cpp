@@ -1,4 +1,4 @@
-#include "lib/startup.hpp"
+#include "assembly/startup.hpp"
 
 #include <cstdio>
 
@@ -10,12 +10,13 @@
 #include "launch/launch_commands.hpp"
 #include "lib/deep_link.hpp"
 
-namespace orvane::lib {
+namespace orvane::assembly {
 
-void open_bridge(App& app) {
+void open_bridge(lib::App& app) {
   auto listener = bridge::open_bridge_listener();
   if (!listener) {
-    if (listener.error().report) std::fprintf(stderr, "lien avec le jeu indisponible : %s\n", listener.error().text.c_str());
+    if (listener.error().report)
+      std::fprintf(stderr, "lien avec le jeu indisponible : %s\n", listener.error().text.c_str());
     return;
   }
   app.bridge_endpoint = bridge::BridgeEndpoint{listener->port(), common::new_bridge_token()};
@@ -24,7 +25,7 @@ void open_bridge(App& app) {
   app.bridge_listener.emplace(std::move(*listener));
 }
 
-void setup_app(App& app) {
+void setup_app(lib::App& app) {
   // In order: support deep links, tray icon, pack-update notifier, game bridge, saved
   // geometry of `main`, window-state saver, adoption of a running game. The deep links join
   // with their module.
@@ -42,13 +43,13 @@ void setup_app(App& app) {
   app.tasks.post_blocking([] { launch::adopt_running_game(launch::system_launch_services()); });
 }
 
-void on_second_instance(App& app, std::span<const std::string> args, std::string_view /*cwd*/,
+void on_second_instance(lib::App& app, std::span<const std::string> args, std::string_view /*cwd*/,
                         std::span<const std::string> schemes) {
-  if (auto link = link_from_command_line(args, schemes)) {
+  if (auto link = lib::link_from_command_line(args, schemes)) {
     common::OrderedJson payload = common::OrderedJson::array({*link});
-    app.host.emit_event(deep_link_event, common::write_compact(payload));
+    app.host.emit_event(lib::deep_link_event, common::write_compact(payload));
   }
   app.host.show_window("main");
 }
 
-}  // namespace orvane::lib
+}  // namespace orvane::assembly
