@@ -26,7 +26,7 @@
 #include "fakes/test_dirs.hpp"
 #include "install_record/record_store.hpp"
 #include "launch/launch_commands.hpp"
-#include "lib/data_folder.hpp"
+#include "core/data_folder.hpp"
 
 extern char** environ;
 
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   record.launch = install_record::LaunchInfo{"neoforge-21.1.77", "runtime/bin/java"};
   write_jars(root / "mods", total_bytes, record);
   write_profiles(root);
-  if (!install_record::save_install_record(*lib::install_json_path(), record)) return 2;
+  if (!install_record::save_install_record(*core::install_json_path(), record)) return 2;
 
   testing::AccountsWorld world;
   world.server.on("POST", "/v1/attest", [](const testing::FakeRequest&) {

@@ -1,5 +1,5 @@
 // The core's command names with their argument names, read from the dispatcher's own
-// table (src/lib/command_table.cpp), so that a fake host refuses exactly what the core
+// table (src/core/command_table.cpp), so that a fake host refuses exactly what the core
 // would not know. Node only.
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';

@@ -26,8 +26,8 @@
 #include "launch/launch_commands.hpp"
 #include "launch/running_game.hpp"
 #include "legal/legal.hpp"
-#include "lib/deep_link.hpp"
-#include "lib/runtime.hpp"
+#include "core/deep_link.hpp"
+#include "core/runtime.hpp"
 #include "shop/shop_commands.hpp"
 #include "social/social_commands.hpp"
 
@@ -90,8 +90,8 @@ int run(int argc, char** argv) {
   const std::vector<std::string> schemes{"orvane"};
 
   auto host = host::make_desktop_host(host::HostOptions{arguments.automation});  // 1
-  auto tasks = lib::make_runtime();
-  lib::App app(*host, *tasks, launch::system_game_probe());  // holds SessionState and SocialState, both empty (4, 5)
+  auto tasks = core::make_runtime();
+  core::App app(*host, *tasks, launch::system_game_probe());  // holds SessionState and SocialState, both empty (4, 5)
 
   // 2: a second start hands its command line over and ends here.
   const auto claimed = host->claim_single_instance(
@@ -100,14 +100,14 @@ int run(int argc, char** argv) {
   if (claimed == host::ClaimOutcome::handed_over) return 0;
   if (claimed == host::ClaimOutcome::unanswered || claimed == host::ClaimOutcome::too_long) return unanswered_exit_code;
   host->enable_deep_links(schemes);  // 3
-  app.start_link = lib::link_from_command_line(arguments.all, schemes);
+  app.start_link = core::link_from_command_line(arguments.all, schemes);
   host->enable(host::Service::opener);                                                   // 6
   host->enable(host::Service::updater);                                                  // 7
   host->enable(host::Service::process);                                                  // 8
   host->enable(host::Service::dialogs);                                                  // 9
   host->enable(host::Service::notifications);                                            // 10
   host->on_setup([&app] { setup_app(app); });                                            // 11
-  host->on_window_event([&app](std::string_view label, const lib::WindowEvent& event) {  // 12
+  host->on_window_event([&app](std::string_view label, const core::WindowEvent& event) {  // 12
     return desktop::handle_window_event(app, label, event);
   });
   desktop::register_shell_commands(app.commands);
@@ -131,7 +131,7 @@ int run(int argc, char** argv) {
   desktop::register_desktop_commands(app.commands);
   app.close_to_tray = [] { return desktop::load_desktop_settings().close_to_tray; };
   register_launch_commands(app.commands, launch::system_launch_services());
-  host->on_command([&app](lib::CommandCall call) { return lib::dispatch_command(app, std::move(call)); });  // 13
+  host->on_command([&app](core::CommandCall call) { return core::dispatch_command(app, std::move(call)); });  // 13
   host->on_exit([&app, stop_sign_in](host::ExitPhase) {
     // Tool windows still open stay recorded as open; the background loops end.
     desktop::save_window_records_for_exit(app);

@@ -8,11 +8,11 @@
 #include "desktop/tray.hpp"
 #include "desktop/window_geometry.hpp"
 #include "launch/launch_commands.hpp"
-#include "lib/deep_link.hpp"
+#include "core/deep_link.hpp"
 
 namespace orvane::assembly {
 
-void open_bridge(lib::App& app) {
+void open_bridge(core::App& app) {
   auto listener = bridge::open_bridge_listener();
   if (!listener) {
     if (listener.error().report)
@@ -25,7 +25,7 @@ void open_bridge(lib::App& app) {
   app.bridge_listener.emplace(std::move(*listener));
 }
 
-void setup_app(lib::App& app) {
+void setup_app(core::App& app) {
   // In order: support deep links, tray icon, pack-update notifier, game bridge, saved
   // geometry of `main`, window-state saver, adoption of a running game. The deep links join
   // with their module.
@@ -43,11 +43,11 @@ void setup_app(lib::App& app) {
   app.tasks.post_blocking([] { launch::adopt_running_game(launch::system_launch_services()); });
 }
 
-void on_second_instance(lib::App& app, std::span<const std::string> args, std::string_view /*cwd*/,
+void on_second_instance(core::App& app, std::span<const std::string> args, std::string_view /*cwd*/,
                         std::span<const std::string> schemes) {
-  if (auto link = lib::link_from_command_line(args, schemes)) {
+  if (auto link = core::link_from_command_line(args, schemes)) {
     common::OrderedJson payload = common::OrderedJson::array({*link});
-    app.host.emit_event(lib::deep_link_event, common::write_compact(payload));
+    app.host.emit_event(core::deep_link_event, common::write_compact(payload));
   }
   app.host.show_window("main");
 }

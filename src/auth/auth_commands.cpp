@@ -4,13 +4,13 @@
 
 #include "auth/login.hpp"
 #include "auth/player_skin.hpp"
-#include "lib/app.hpp"
+#include "core/app.hpp"
 
 namespace orvane::auth {
 namespace {
 
 using common::Result;
-using lib::CommandContext;
+using core::CommandContext;
 
 // What the registered bodies share for the life of the process.
 struct SignIn {
@@ -29,13 +29,13 @@ struct SignIn {
 
 }  // namespace
 
-std::function<void()> register_auth_commands(lib::CommandRegistry& registry, AccountServices services) {
+std::function<void()> register_auth_commands(core::CommandRegistry& registry, AccountServices services) {
   auto sign_in = std::make_shared<SignIn>(std::move(services));
   registry.add("login_begin", [sign_in](const CommandContext& call) -> Result<std::string> {
     auto login = sign_in->login();
     auto code = login_begin(login, call.app.session);
     if (!code) return common::fail(std::move(code).error());
-    return lib::json_result(to_json(*code));
+    return core::json_result(to_json(*code));
   });
   registry.add("login_finish", [sign_in](const CommandContext& call) -> Result<std::string> {
     auto code = call.args.record("code", read_device_code);
@@ -43,27 +43,27 @@ std::function<void()> register_auth_commands(lib::CommandRegistry& registry, Acc
     auto login = sign_in->login();
     auto profile = login_finish(login, call.app.session, *code);
     if (!profile) return common::fail(std::move(profile).error());
-    return lib::json_result(to_json(*profile));
+    return core::json_result(to_json(*profile));
   });
   registry.add("login_restore", [sign_in](const CommandContext& call) -> Result<std::string> {
     auto login = sign_in->login();
     auto profile = login_restore(login, call.app.session);
     if (!profile) return common::fail(std::move(profile).error());
-    return *profile ? lib::json_result(to_json(**profile)) : lib::json_null();
+    return *profile ? core::json_result(to_json(**profile)) : core::json_null();
   });
   registry.add("logout", [sign_in](const CommandContext& call) -> Result<std::string> {
     auto login = sign_in->login();
     logout(login, call.app.session, call.app.social);
-    return lib::json_null();
+    return core::json_null();
   });
   registry.add("login_cancel", [sign_in](const CommandContext&) -> Result<std::string> {
     sign_in->cancel.cancel();
-    return lib::json_null();
+    return core::json_null();
   });
   registry.add("player_skin", [](const CommandContext& call) -> Result<std::string> {
     auto skin = player_skin(call.app.session);
     if (!skin) return common::fail(std::move(skin).error());
-    return *skin ? lib::json_result(**skin) : lib::json_null();
+    return *skin ? core::json_result(**skin) : core::json_null();
   });
   return [sign_in] { sign_in->cancel.cancel(); };
 }

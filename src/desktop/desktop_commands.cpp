@@ -4,15 +4,15 @@
 #include "desktop/tool_windows.hpp"
 #include "desktop/tray.hpp"
 #include "desktop/window_geometry.hpp"
-#include "lib/app.hpp"
+#include "core/app.hpp"
 
 namespace orvane::desktop {
 namespace {
 
-using lib::CommandContext;
+using core::CommandContext;
 
 common::Result<std::string> desktop_settings_command(const CommandContext&) {
-  return lib::json_result(to_json(load_desktop_settings()));
+  return core::json_result(to_json(load_desktop_settings()));
 }
 
 common::Result<std::string> set_desktop_settings_command(const CommandContext& call) {
@@ -20,36 +20,36 @@ common::Result<std::string> set_desktop_settings_command(const CommandContext& c
   if (!settings) return common::fail_message(std::move(settings).error());
   if (auto saved = save_desktop_settings(*settings); !saved) return common::fail(std::move(saved).error());
   if (!settings->social) auth::clear_hub_session(call.app.social);
-  return lib::json_result(to_json(*settings));
+  return core::json_result(to_json(*settings));
 }
 
 common::Result<std::string> monitors_command(const CommandContext& call) {
-  return lib::json_result(monitors_json(call.app.host.monitors(), call.app.host.primary_monitor()));
+  return core::json_result(monitors_json(call.app.host.monitors(), call.app.host.primary_monitor()));
 }
 
 common::Result<std::string> set_ui_lang_command(const CommandContext& call) {
   rebuild_tray_menu(call.app, call.args.text("lang"));
-  return lib::json_null();
+  return core::json_null();
 }
 
 common::Result<std::string> open_main_window_command(const CommandContext& call) {
   show_main_window(call.app);
-  return lib::json_null();
+  return core::json_null();
 }
 
 common::Result<std::string> set_window_pinned_command(const CommandContext& call) {
   set_window_pinned(call.app, call.window.label, call.args.boolean("pinned"));
-  return lib::json_null();
+  return core::json_null();
 }
 
 common::Result<std::string> window_pinned_command(const CommandContext& call) {
-  return lib::json_result(window_pinned(call.app, call.window.label));
+  return core::json_result(window_pinned(call.app, call.window.label));
 }
 
 }  // namespace
 
-common::OrderedJson monitors_json(const std::vector<lib::Monitor>& monitors,
-                                  const std::optional<lib::Monitor>& primary) {
+common::OrderedJson monitors_json(const std::vector<core::Monitor>& monitors,
+                                  const std::optional<core::Monitor>& primary) {
   common::OrderedJson list = common::OrderedJson::array();
   for (const auto& monitor : monitors) {
     common::OrderedJson item = common::OrderedJson::object();
@@ -65,7 +65,7 @@ common::OrderedJson monitors_json(const std::vector<lib::Monitor>& monitors,
   return list;
 }
 
-void register_desktop_commands(lib::CommandRegistry& registry) {
+void register_desktop_commands(core::CommandRegistry& registry) {
   registry.add("desktop_settings", desktop_settings_command);
   registry.add("set_desktop_settings", set_desktop_settings_command);
   registry.add("monitors", monitors_command);

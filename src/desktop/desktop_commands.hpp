@@ -3,16 +3,16 @@
 // monitors, set_ui_lang, open_main_window, set_window_pinned and window_pinned.
 
 #include "common/json_read.hpp"
-#include "lib/command_registry.hpp"
-#include "lib/host.hpp"
+#include "core/command_registry.hpp"
+#include "core/host.hpp"
 
 namespace orvane::desktop {
 
 // The `monitors` result: {name, x, y, width, height, primary} for each monitor in the
 // host's order; a monitor is primary when its position is the primary monitor's.
-[[nodiscard]] common::OrderedJson monitors_json(const std::vector<lib::Monitor>& monitors,
-                                                const std::optional<lib::Monitor>& primary);
+[[nodiscard]] common::OrderedJson monitors_json(const std::vector<core::Monitor>& monitors,
+                                                const std::optional<core::Monitor>& primary);
 
-void register_desktop_commands(lib::CommandRegistry& registry);
+void register_desktop_commands(core::CommandRegistry& registry);
 
 }  // namespace orvane::desktop

@@ -2,8 +2,8 @@
 
 #include "common/files.hpp"
 #include "common/json_write.hpp"
-#include "lib/data_file.hpp"
-#include "lib/data_folder.hpp"
+#include "core/data_file.hpp"
+#include "core/data_folder.hpp"
 
 namespace orvane::desktop {
 namespace {
@@ -46,11 +46,11 @@ common::OrderedJson to_json(const DesktopSettings& settings) {
 }
 
 DesktopSettings load_desktop_settings() {
-  return lib::read_data_file(lib::desktop_json_path(), read_desktop_settings).value_or(DesktopSettings{});
+  return core::read_data_file(core::desktop_json_path(), read_desktop_settings).value_or(DesktopSettings{});
 }
 
 common::Status save_desktop_settings(const DesktopSettings& settings) {
-  auto path = lib::desktop_json_path();
+  auto path = core::desktop_json_path();
   if (!path) return common::fail(std::move(path).error());
   return common::write_file_atomic(*path, common::write_compact(to_json(settings)), {.create_parents = true});
 }

@@ -16,7 +16,7 @@ std::int32_t saturate(double value) {
 
 }  // namespace
 
-std::pair<std::int32_t, std::int32_t> flyout_position(const lib::Rect& work_area, double scale,
+std::pair<std::int32_t, std::int32_t> flyout_position(const core::Rect& work_area, double scale,
                                                       const std::optional<std::pair<double, double>>& click) {
   const double wx = static_cast<double>(work_area.x);
   const double wy = static_cast<double>(work_area.y);

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "lib/host.hpp"
+#include "core/host.hpp"
 
 namespace orvane::desktop {
 
@@ -19,6 +19,6 @@ inline constexpr double flyout_margin = 12;   // logical pixels
 // it stands on the bottom when the click is in the lower half (or unknown), else hangs from
 // the top. A work area narrower than the window and both margins puts it at its left edge.
 [[nodiscard]] std::pair<std::int32_t, std::int32_t> flyout_position(
-    const lib::Rect& work_area, double scale, const std::optional<std::pair<double, double>>& click);
+    const core::Rect& work_area, double scale, const std::optional<std::pair<double, double>>& click);
 
 }  // namespace orvane::desktop

@@ -4,9 +4,9 @@
 
 #include "common/files.hpp"
 #include "common/json_write.hpp"
-#include "lib/data_file.hpp"
+#include "core/data_file.hpp"
 #include "desktop/tray.hpp"
-#include "lib/data_folder.hpp"
+#include "core/data_folder.hpp"
 
 namespace orvane::desktop {
 namespace {
@@ -42,7 +42,7 @@ std::optional<Post> first_post(const common::Json& feed) {
   return Post{url->get<std::string>(), title != post.end() && title->is_string() ? title->get<std::string>() : ""};
 }
 
-void check_pack(lib::App& app, const NotifierSources& sources, const HubCheck& hub, bool notifications, Seen& seen) {
+void check_pack(core::App& app, const NotifierSources& sources, const HubCheck& hub, bool notifications, Seen& seen) {
   const auto latest = hub.latest_version();
   if (!latest) return;
   app.host.emit_event("pack-latest", common::write_compact(common::OrderedJson(*latest)));
@@ -56,7 +56,7 @@ void check_pack(lib::App& app, const NotifierSources& sources, const HubCheck& h
   seen.pack = *latest;
 }
 
-void check_news(lib::App& app, const HubCheck& hub, bool notifications, Seen& seen) {
+void check_news(core::App& app, const HubCheck& hub, bool notifications, Seen& seen) {
   const bool french = ui_is_french(app);
   const auto feed = hub.feed(french ? "fr" : "en");
   if (!feed) return;
@@ -70,7 +70,7 @@ void check_news(lib::App& app, const HubCheck& hub, bool notifications, Seen& se
 
 }  // namespace
 
-Seen load_seen() { return lib::read_data_file(lib::notified_json_path(), read_seen).value_or(Seen{}); }
+Seen load_seen() { return core::read_data_file(core::notified_json_path(), read_seen).value_or(Seen{}); }
 
 std::string seen_text(const Seen& seen) {
   common::OrderedJson json = common::OrderedJson::object();
@@ -80,12 +80,12 @@ std::string seen_text(const Seen& seen) {
 }
 
 void save_seen(const Seen& seen) {
-  const auto path = lib::notified_json_path();
+  const auto path = core::notified_json_path();
   if (!path) return;
   (void)common::write_file_atomic(*path, seen_text(seen));
 }
 
-bool notifier_pass(lib::App& app, const NotifierSources& sources, Seen& seen) {
+bool notifier_pass(core::App& app, const NotifierSources& sources, Seen& seen) {
   const auto hub = sources.open_hub();
   if (!hub) return false;
   const bool notifications = sources.settings().notifications;
@@ -94,7 +94,7 @@ bool notifier_pass(lib::App& app, const NotifierSources& sources, Seen& seen) {
   return true;
 }
 
-void run_update_notifier(lib::App& app, const NotifierSources& sources, common::Sleeper& sleeper,
+void run_update_notifier(core::App& app, const NotifierSources& sources, common::Sleeper& sleeper,
                          std::stop_token stop) {
   sleeper.sleep_for(first_wait, stop);
   if (stop.stop_requested()) return;

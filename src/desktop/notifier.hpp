@@ -13,7 +13,7 @@
 #include "common/json_read.hpp"
 #include "common/sleeper.hpp"
 #include "desktop/desktop_settings.hpp"
-#include "lib/app.hpp"
+#include "core/app.hpp"
 
 namespace orvane::desktop {
 
@@ -51,10 +51,10 @@ struct NotifierSources {
 
 // One check: emits "pack-latest", shows what is new and advances `seen`. Answers whether
 // the pass ran (and `seen` must be written).
-[[nodiscard]] bool notifier_pass(lib::App& app, const NotifierSources& sources, Seen& seen);
+[[nodiscard]] bool notifier_pass(core::App& app, const NotifierSources& sources, Seen& seen);
 
 // Waits 60 s, reads "notified.json" once, then checks, writes it, and waits 600 s, until
 // `stop` is requested.
-void run_update_notifier(lib::App& app, const NotifierSources& sources, common::Sleeper& sleeper, std::stop_token stop);
+void run_update_notifier(core::App& app, const NotifierSources& sources, common::Sleeper& sleeper, std::stop_token stop);
 
 }  // namespace orvane::desktop

@@ -4,7 +4,7 @@
 #include "common/url.hpp"
 #include "desktop/notifier.hpp"
 #include "install_record/record_store.hpp"
-#include "lib/data_folder.hpp"
+#include "core/data_folder.hpp"
 #include "modpack/hub_manifest.hpp"
 #include "social/hub_feed.hpp"
 
@@ -12,7 +12,7 @@ namespace orvane::desktop {
 namespace {
 
 std::optional<std::string> installed_pack_version() {
-  const auto path = lib::install_json_path();
+  const auto path = core::install_json_path();
   if (!path) return std::nullopt;
   const auto record = install_record::load_install_record(*path);
   if (!record || !*record) return std::nullopt;

@@ -8,24 +8,24 @@
 namespace orvane::desktop {
 namespace {
 
-common::Result<std::string> system_profile(const lib::CommandContext&) {
-  return lib::json_result(platform::to_json(platform::probe_hardware()));
+common::Result<std::string> system_profile(const core::CommandContext&) {
+  return core::json_result(platform::to_json(platform::probe_hardware()));
 }
 
-common::Result<std::string> recommended_ram(const lib::CommandContext& call) {
+common::Result<std::string> recommended_ram(const core::CommandContext& call) {
   const auto total = platform::probe_hardware().total_ram_mb;
-  return lib::json_result(launch::recommended_ram_mb(total, call.args.u64("minMb")));
+  return core::json_result(launch::recommended_ram_mb(total, call.args.u64("minMb")));
 }
 
-common::Result<std::string> default_install_dir(const lib::CommandContext&) {
+common::Result<std::string> default_install_dir(const core::CommandContext&) {
   auto local = platform::local_app_data_folder();
   if (!local) return common::fail_message("dossier local introuvable");
-  return lib::json_result(common::utf8_lossy((*local / "Orvane Valtrek").string()));
+  return core::json_result(common::utf8_lossy((*local / "Orvane Valtrek").string()));
 }
 
 }  // namespace
 
-void register_shell_commands(lib::CommandRegistry& registry) {
+void register_shell_commands(core::CommandRegistry& registry) {
   registry.add("system_profile", system_profile);
   registry.add("recommended_ram", recommended_ram);
   registry.add("default_install_dir", default_install_dir);

@@ -2,10 +2,10 @@
 // The small commands that the dispatcher serves itself or that are one call into another
 // module: the hardware profile, the memory recommendation and the default install folder.
 
-#include "lib/command_registry.hpp"
+#include "core/command_registry.hpp"
 
 namespace orvane::desktop {
 
-void register_shell_commands(lib::CommandRegistry& registry);
+void register_shell_commands(core::CommandRegistry& registry);
 
 }  // namespace orvane::desktop

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "desktop/window_records.hpp"
-#include "lib/data_folder.hpp"
+#include "core/data_folder.hpp"
 
 namespace orvane::desktop {
 
@@ -47,7 +47,7 @@ class ClosingWindows {
 };
 
 struct ShellState {
-  WindowRecords windows{lib::windows_json_path};
+  WindowRecords windows{core::windows_json_path};
   ClosingWindows closing_tool_windows;
   // The page's language after normalisation; empty until the page reports one.
   Guarded<std::string> ui_lang;

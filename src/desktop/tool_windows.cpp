@@ -13,25 +13,25 @@ constexpr const char* chat_label = "chat";
 constexpr const char* optimization_label = "optimization";
 
 // Brings an existing window forward and answers true; otherwise the caller builds it.
-bool focus_existing(lib::App& app, std::string_view label, bool focus) {
+bool focus_existing(core::App& app, std::string_view label, bool focus) {
   if (!app.host.has_window(label)) return false;
   app.host.reveal_window(label, focus);
   return true;
 }
 
-lib::ToolWindowSpec tool_window(std::string label, std::string title, bool focus) {
-  lib::ToolWindowSpec spec;
+core::ToolWindowSpec tool_window(std::string label, std::string title, bool focus) {
+  core::ToolWindowSpec spec;
   spec.url = "index.html?view=" + label;
   spec.label = std::move(label);
   spec.title = std::move(title);
   spec.focus = focus;
-  spec.icon = spec.label == chat_label ? lib::Image::chat : lib::Image::optimization;
+  spec.icon = spec.label == chat_label ? core::Image::chat : core::Image::optimization;
   return spec;
 }
 
-void place_as_flyout(lib::App& app) {
+void place_as_flyout(core::App& app) {
   const auto click = app.shell.last_tray_click.get();
-  std::optional<lib::Monitor> monitor;
+  std::optional<core::Monitor> monitor;
   if (click) monitor = app.host.monitor_at(click->first, click->second);
   if (!monitor) monitor = app.host.primary_monitor();
   if (!monitor) return;
@@ -41,11 +41,11 @@ void place_as_flyout(lib::App& app) {
 
 }  // namespace
 
-void show_main_window(lib::App& app) {
+void show_main_window(core::App& app) {
   if (app.host.has_window("main")) app.host.show_window("main");
 }
 
-void open_chat_window(lib::App& app, bool focus) {
+void open_chat_window(core::App& app, bool focus) {
   if (focus_existing(app, chat_label, focus)) return;
   auto spec = tool_window(chat_label, "Orvane Chat", focus);
   spec.width = 440;
@@ -60,7 +60,7 @@ void open_chat_window(lib::App& app, bool focus) {
   app.host.reveal_window(chat_label, focus);
 }
 
-void open_optimization_window(lib::App& app, bool focus) {
+void open_optimization_window(core::App& app, bool focus) {
   if (focus_existing(app, optimization_label, focus)) return;
   auto spec = tool_window(optimization_label, "Orvane Optimization", focus);
   spec.width = 380;
@@ -72,17 +72,17 @@ void open_optimization_window(lib::App& app, bool focus) {
   app.host.reveal_window(optimization_label, focus);
 }
 
-void reopen_saved_windows(lib::App& app) {
+void reopen_saved_windows(core::App& app) {
   if (app.shell.windows.find(chat_label).open) open_chat_window(app, false);
   if (app.shell.windows.find(optimization_label).open) open_optimization_window(app, false);
 }
 
-void begin_game_session_windows(lib::App& app, std::function<void()> watch_game) {
+void begin_game_session_windows(core::App& app, std::function<void()> watch_game) {
   if (app.host.has_window("main")) (void)app.host.hide_window("main");
   std::thread(std::move(watch_game)).detach();
 }
 
-void end_game_session_windows(lib::App& app) {
+void end_game_session_windows(core::App& app) {
   app.host.run_on_main([&app] {
     for (const char* label : {optimization_label, chat_label}) {
       if (!app.host.has_window(label)) continue;

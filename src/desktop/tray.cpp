@@ -19,36 +19,36 @@ std::string normalise_language(std::string_view lang) {
   return kept;
 }
 
-bool ui_is_french(const lib::App& app) { return app.shell.ui_lang.get() == "fr"; }
+bool ui_is_french(const core::App& app) { return app.shell.ui_lang.get() == "fr"; }
 
-std::vector<lib::TrayMenuEntry> tray_menu(bool french) {
+std::vector<core::TrayMenuEntry> tray_menu(bool french) {
   return {
-      {"optimization", "Orvane Optimization", lib::Image::optimization},
-      {"chat", "Orvane Chat", lib::Image::chat},
-      {"open", french ? "Ouvrir le launcher" : "Open the launcher", lib::Image::launcher},
-      {"", "", lib::Image::none},
-      {"quit", french ? "Quitter" : "Quit", lib::Image::none},
+      {"optimization", "Orvane Optimization", core::Image::optimization},
+      {"chat", "Orvane Chat", core::Image::chat},
+      {"open", french ? "Ouvrir le launcher" : "Open the launcher", core::Image::launcher},
+      {"", "", core::Image::none},
+      {"quit", french ? "Quitter" : "Quit", core::Image::none},
   };
 }
 
-common::Expected<void, std::string> create_tray(lib::App& app) {
+common::Expected<void, std::string> create_tray(core::App& app) {
   auto created =
       app.host.create_tray(tray_menu(ui_is_french(app)),
-                           lib::TrayCallbacks{[&app](const std::string& id) { on_tray_menu_event(app, id); },
-                                              [&app](const lib::TrayClick& click) { on_tray_icon_event(app, click); },
+                           core::TrayCallbacks{[&app](const std::string& id) { on_tray_menu_event(app, id); },
+                                              [&app](const core::TrayClick& click) { on_tray_icon_event(app, click); },
                                               [&app](bool held) { app.tray_created = held; }});
   if (created) app.tray_created = true;
   return created;
 }
 
-void rebuild_tray_menu(lib::App& app, std::string_view lang) {
+void rebuild_tray_menu(core::App& app, std::string_view lang) {
   const std::string normalised = normalise_language(lang);
   if (app.shell.ui_lang.exchange(normalised) == normalised) return;
   // Also while no tray holds the icon: the next tray to take it shows this menu.
   (void)app.host.set_tray_menu(tray_menu(normalised == "fr"));
 }
 
-void on_tray_menu_event(lib::App& app, const std::string& entry_id) {
+void on_tray_menu_event(core::App& app, const std::string& entry_id) {
   if (entry_id == "optimization") {
     open_optimization_window(app, true);
   } else if (entry_id == "chat") {
@@ -61,9 +61,9 @@ void on_tray_menu_event(lib::App& app, const std::string& entry_id) {
   }
 }
 
-void on_tray_icon_event(lib::App& app, const lib::TrayClick& click) {
+void on_tray_icon_event(core::App& app, const core::TrayClick& click) {
   app.shell.last_tray_click.exchange(std::pair{click.x, click.y});
-  if (click.button != lib::TrayButton::left) return;
+  if (click.button != core::TrayButton::left) return;
   if (app.game.is_game_running()) {
     open_optimization_window(app, true);
   } else {

@@ -4,15 +4,15 @@
 
 namespace orvane::desktop {
 
-lib::WindowEventOutcome handle_window_event(lib::App& app, std::string_view label, const lib::WindowEvent& event) {
-  lib::WindowEventOutcome outcome;
+core::WindowEventOutcome handle_window_event(core::App& app, std::string_view label, const core::WindowEvent& event) {
+  core::WindowEventOutcome outcome;
   switch (event.kind) {
-    case lib::WindowEventKind::moved:
-    case lib::WindowEventKind::resized:
+    case core::WindowEventKind::moved:
+    case core::WindowEventKind::resized:
       // The optimisation window cannot be resized: only its position is remembered.
       desktop::record_window_geometry(app, label, label != "optimization");
       break;
-    case lib::WindowEventKind::close_requested:
+    case core::WindowEventKind::close_requested:
       // Without a tray icon there is nowhere to hide to, so the desktop settings are not
       // even read.
       if (label == "main" && app.tray_created.load() && app.close_to_tray && app.close_to_tray()) {
@@ -20,7 +20,7 @@ lib::WindowEventOutcome handle_window_event(lib::App& app, std::string_view labe
         outcome.prevent_close = true;
       }
       break;
-    case lib::WindowEventKind::destroyed:
+    case core::WindowEventKind::destroyed:
       if (label == "chat" || label == "optimization") {
         if (app.set_topic_watched) app.set_topic_watched(label, false);
         desktop::save_window_records_on_event(app, label);

@@ -5,14 +5,14 @@
 
 #include <string_view>
 
-#include "lib/app.hpp"
-#include "lib/window_event.hpp"
+#include "core/app.hpp"
+#include "core/window_event.hpp"
 
 namespace orvane::desktop {
 
 // Closing `main` hides it instead when the player chose to keep the launcher in the tray
 // and the tray icon exists; every other close goes ahead.
-[[nodiscard]] lib::WindowEventOutcome handle_window_event(lib::App& app, std::string_view label,
-                                                          const lib::WindowEvent& event);
+[[nodiscard]] core::WindowEventOutcome handle_window_event(core::App& app, std::string_view label,
+                                                          const core::WindowEvent& event);
 
 }  // namespace orvane::desktop

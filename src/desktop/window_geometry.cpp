@@ -13,14 +13,14 @@ constexpr std::int64_t probe_dy = 20;
 
 std::uint32_t clamp_extent(std::uint32_t extent) { return std::clamp<std::uint32_t>(extent, 1, max_window_extent); }
 
-void watch_topic(lib::App& app, std::string_view label, bool watched) {
+void watch_topic(core::App& app, std::string_view label, bool watched) {
   if ((label == "chat" || label == "optimization") && app.set_topic_watched) app.set_topic_watched(label, watched);
 }
 
 }  // namespace
 
-void record_window_geometry(lib::App& app, std::string_view label, bool with_size) {
-  const lib::WindowState state = app.host.window_state(label);
+void record_window_geometry(core::App& app, std::string_view label, bool with_size) {
+  const core::WindowState state = app.host.window_state(label);
   if (state.minimized.value_or(false) || !state.visible.value_or(true)) return;
   if (!state.outer_position || !state.inner_size) return;
   app.shell.windows.update(label, [&](Place& place) {
@@ -33,7 +33,7 @@ void record_window_geometry(lib::App& app, std::string_view label, bool with_siz
   });
 }
 
-bool restore_window_geometry(lib::App& app, std::string_view label, bool with_size) {
+bool restore_window_geometry(core::App& app, std::string_view label, bool with_size) {
   const Place place = app.shell.windows.find(label);
   if (!place.x || !place.y) return false;
   // The record comes from a file the player can edit: the probe point must not overflow.
@@ -47,11 +47,11 @@ bool restore_window_geometry(lib::App& app, std::string_view label, bool with_si
   return true;
 }
 
-void restore_main_window(lib::App& app) {
+void restore_main_window(core::App& app) {
   if (app.host.has_window("main")) (void)restore_window_geometry(app, "main", true);
 }
 
-common::Expected<void, std::string> apply_window_record(lib::App& app, common::Expected<void, std::string> built,
+common::Expected<void, std::string> apply_window_record(core::App& app, common::Expected<void, std::string> built,
                                                         std::string_view label) {
   if (!built) {
     std::fprintf(stderr, "fenêtre %.*s : %s\n", static_cast<int>(label.size()), label.data(), built.error().c_str());
@@ -62,25 +62,25 @@ common::Expected<void, std::string> apply_window_record(lib::App& app, common::E
   return {};
 }
 
-void save_window_records_on_event(lib::App& app, std::string_view label) {
+void save_window_records_on_event(core::App& app, std::string_view label) {
   if (app.shell.closing_tool_windows.take(label)) return;
   if (app.quitting) return;
   app.shell.windows.update(label, [](Place& place) { place.open = false; });
 }
 
-void set_window_pinned(lib::App& app, std::string_view label, bool pinned) {
+void set_window_pinned(core::App& app, std::string_view label, bool pinned) {
   app.host.set_keep_above(label, pinned);
   app.shell.windows.update(label, [pinned](Place& place) { place.pinned = pinned; });
 }
 
-bool window_pinned(lib::App& app, std::string_view label) { return app.shell.windows.find(label).pinned; }
+bool window_pinned(core::App& app, std::string_view label) { return app.shell.windows.find(label).pinned; }
 
-void save_window_records_for_exit(lib::App& app) {
+void save_window_records_for_exit(core::App& app) {
   app.quitting = true;
   app.shell.windows.save(true);
 }
 
-void start_window_state_saver(lib::App& app, common::Sleeper& sleeper) {
+void start_window_state_saver(core::App& app, common::Sleeper& sleeper) {
   app.window_state_saver = std::jthread([&app, &sleeper](std::stop_token stop) {
     while (!stop.stop_requested()) {
       sleeper.sleep_for(std::chrono::seconds(1), stop);

@@ -2,7 +2,7 @@
 
 #include "common/files.hpp"
 #include "common/json_write.hpp"
-#include "lib/data_file.hpp"
+#include "core/data_file.hpp"
 
 namespace orvane::desktop {
 namespace {
@@ -52,7 +52,7 @@ WindowRecords::WindowRecords(PathSource file) : file_(std::move(file)) {}
 void WindowRecords::load_locked() {
   if (loaded_) return;
   loaded_ = true;
-  if (auto records = lib::read_data_file(file_(), read_window_records)) records_ = std::move(*records);
+  if (auto records = core::read_data_file(file_(), read_window_records)) records_ = std::move(*records);
 }
 
 Place WindowRecords::find(std::string_view label) {

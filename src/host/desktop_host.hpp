@@ -12,9 +12,9 @@
 #include "common/expected.hpp"
 #include "config/app_context.hpp"
 #include "host/single_instance.hpp"
-#include "lib/dispatcher.hpp"
-#include "lib/host.hpp"
-#include "lib/window_event.hpp"
+#include "core/dispatcher.hpp"
+#include "core/host.hpp"
+#include "core/window_event.hpp"
 
 namespace orvane::host {
 
@@ -29,12 +29,12 @@ enum class Service { opener, updater, process, dialogs, notifications };
 
 enum class ExitPhase { requested, exited };
 
-class DesktopHost : public lib::Host {
+class DesktopHost : public core::Host {
  public:
   using SecondInstanceHandler = std::function<void(std::vector<std::string> args, std::string cwd)>;
   using SetupHandler = std::function<void()>;
-  using WindowEventHandler = std::function<lib::WindowEventOutcome(std::string_view label, const lib::WindowEvent&)>;
-  using CommandHandler = std::function<bool(lib::CommandCall)>;
+  using WindowEventHandler = std::function<core::WindowEventOutcome(std::string_view label, const core::WindowEvent&)>;
+  using CommandHandler = std::function<bool(core::CommandCall)>;
   using ExitHandler = std::function<void(ExitPhase)>;
 
   // Makes this process the running instance (`first`), and keeps `args` for a restart.

@@ -24,15 +24,15 @@ void GtkHost::show_notification(std::string title, std::string body) {
   });
 }
 
-common::Expected<void, std::string> GtkHost::create_tray(std::vector<lib::TrayMenuEntry> menu,
-                                                         lib::TrayCallbacks callbacks) {
+common::Expected<void, std::string> GtkHost::create_tray(std::vector<core::TrayMenuEntry> menu,
+                                                         core::TrayCallbacks callbacks) {
   auto tray = TrayIcon::create(context().identity.product_name, std::move(menu), std::move(callbacks));
   if (!tray) return common::Unexpected(std::move(tray).error());
   tray_ = std::move(*tray);
   return tray_->held();
 }
 
-common::Expected<void, std::string> GtkHost::set_tray_menu(std::vector<lib::TrayMenuEntry> menu) {
+common::Expected<void, std::string> GtkHost::set_tray_menu(std::vector<core::TrayMenuEntry> menu) {
   if (!tray_) return common::Unexpected("aucune icône de notification");
   tray_->set_menu(std::move(menu));
   return {};

@@ -106,7 +106,7 @@ void GtkHost::quit(int code) {
   g_main_loop_quit(loop_);
 }
 
-void GtkHost::restart(lib::PendingCall reply) {
+void GtkHost::restart(core::PendingCall reply) {
   if (!program_) return reply.reject("redémarrage impossible : " + program_.error());
   if (exit_) {
     exit_(ExitPhase::requested);
@@ -169,7 +169,7 @@ void GtkHost::close_window(std::string_view label) {
   if (WebWindow* window = find_window(label)) request_close(*window);
 }
 
-common::Expected<void, std::string> GtkHost::open_tool_window(const lib::ToolWindowSpec& spec) {
+common::Expected<void, std::string> GtkHost::open_tool_window(const core::ToolWindowSpec& spec) {
   if (find_window(spec.label) != nullptr) return common::Unexpected("la fenêtre existe déjà");
   config::WindowConfig config;
   config.label = spec.label;
@@ -192,9 +192,9 @@ common::Expected<void, std::string> GtkHost::open_tool_window(const lib::ToolWin
   gtk_window_set_keep_above(window.window, spec.keep_above ? TRUE : FALSE);
   gtk_window_set_focus_on_map(window.window, spec.focus ? TRUE : FALSE);
   if (spec.centred) gtk_window_set_position(window.window, GTK_WIN_POS_CENTER);
-  if (spec.icon != lib::Image::none) {
+  if (spec.icon != core::Image::none) {
     const auto image =
-        spec.icon == lib::Image::chat ? BuiltInImage::chat_window : BuiltInImage::optimization_window;
+        spec.icon == core::Image::chat ? BuiltInImage::chat_window : BuiltInImage::optimization_window;
     // An image that does not decode leaves the application's icon.
     if (GdkPixbuf* icon = decode_png(built_in_image(image))) {
       gtk_window_set_icon(window.window, icon);
@@ -211,7 +211,7 @@ bool GtkHost::hide_window(std::string_view label) {
   return true;
 }
 
-void GtkHost::window_event(WebWindow& window, const lib::WindowEvent& event, bool* prevent_close) {
+void GtkHost::window_event(WebWindow& window, const core::WindowEvent& event, bool* prevent_close) {
   if (!window_event_) return;
   const auto outcome = window_event_(window.label, event);
   if (prevent_close != nullptr) *prevent_close = outcome.prevent_close;
@@ -219,12 +219,12 @@ void GtkHost::window_event(WebWindow& window, const lib::WindowEvent& event, boo
 
 void GtkHost::request_close(WebWindow& window) {
   bool prevent = false;
-  window_event(window, lib::WindowEvent{lib::WindowEventKind::close_requested}, &prevent);
+  window_event(window, core::WindowEvent{core::WindowEventKind::close_requested}, &prevent);
   if (!prevent) gtk_widget_destroy(GTK_WIDGET(window.window));
 }
 
 void GtkHost::window_destroyed(WebWindow& window) {
-  window_event(window, lib::WindowEvent{lib::WindowEventKind::destroyed});
+  window_event(window, core::WindowEvent{core::WindowEventKind::destroyed});
   const std::string label = window.label;
   windows_.erase(label);
   // The application is asked to exit when its last window has closed.
@@ -253,20 +253,20 @@ void GtkHost::deliver(WebWindow& window, const std::string& event, const std::st
       g_variant_builder_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
-void GtkHost::page_call(WebWindow& window, PageMessage message, lib::PendingCall reply) {
+void GtkHost::page_call(WebWindow& window, PageMessage message, core::PendingCall reply) {
   if (config::is_host_command(message.name)) {
     host_command(window, message, std::move(reply));
     return;
   }
   if (!command_) {
-    reply.reject(lib::unknown_command_text(message.name));
+    reply.reject(core::unknown_command_text(message.name));
     return;
   }
-  command_(lib::CommandCall{std::move(message.name), std::move(message.args), lib::CallingWindow{window.label},
+  command_(core::CommandCall{std::move(message.name), std::move(message.args), core::CallingWindow{window.label},
                             std::move(reply)});
 }
 
-void GtkHost::host_command(WebWindow& window, const PageMessage& message, lib::PendingCall reply) {
+void GtkHost::host_command(WebWindow& window, const PageMessage& message, core::PendingCall reply) {
   if (!config::host_command_allowed(message.name, window.label)) {
     reply.reject(std::string(config::host_refusal_prefix()) + " " + window.label + " : " + message.name);
     return;

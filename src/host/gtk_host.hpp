@@ -40,7 +40,7 @@ class GtkHost final : public DesktopHost {
   explicit GtkHost(HostOptions options) : options_(options), program_(running_program_path()) {}
   ~GtkHost() override;
 
-  // lib::Host
+  // core::Host
   void emit_event(std::string_view event, std::string payload_json) override;
   void run_on_main(std::function<void()> work) override;
   common::Expected<void, std::string> open_url(const std::string& url) override;
@@ -49,17 +49,17 @@ class GtkHost final : public DesktopHost {
   [[nodiscard]] bool has_window(std::string_view label) const override;
   void reveal_window(std::string_view label, bool focus) override;
   void close_window(std::string_view label) override;
-  [[nodiscard]] lib::WindowState window_state(std::string_view label) const override;
+  [[nodiscard]] core::WindowState window_state(std::string_view label) const override;
   void set_window_position(std::string_view label, std::int32_t x, std::int32_t y) override;
   void set_window_inner_size(std::string_view label, std::uint32_t width, std::uint32_t height) override;
   void set_keep_above(std::string_view label, bool above) override;
-  [[nodiscard]] common::Expected<void, std::string> open_tool_window(const lib::ToolWindowSpec& spec) override;
-  [[nodiscard]] std::vector<lib::Monitor> monitors() const override;
-  [[nodiscard]] std::optional<lib::Monitor> monitor_at(double x, double y) const override;
-  [[nodiscard]] std::optional<lib::Monitor> primary_monitor() const override;
-  [[nodiscard]] common::Expected<void, std::string> create_tray(std::vector<lib::TrayMenuEntry> menu,
-                                                                lib::TrayCallbacks callbacks) override;
-  [[nodiscard]] common::Expected<void, std::string> set_tray_menu(std::vector<lib::TrayMenuEntry> menu) override;
+  [[nodiscard]] common::Expected<void, std::string> open_tool_window(const core::ToolWindowSpec& spec) override;
+  [[nodiscard]] std::vector<core::Monitor> monitors() const override;
+  [[nodiscard]] std::optional<core::Monitor> monitor_at(double x, double y) const override;
+  [[nodiscard]] std::optional<core::Monitor> primary_monitor() const override;
+  [[nodiscard]] common::Expected<void, std::string> create_tray(std::vector<core::TrayMenuEntry> menu,
+                                                                core::TrayCallbacks callbacks) override;
+  [[nodiscard]] common::Expected<void, std::string> set_tray_menu(std::vector<core::TrayMenuEntry> menu) override;
   void show_notification(std::string title, std::string body) override;
   void exit_app(int code) override { quit(code); }
 
@@ -79,17 +79,17 @@ class GtkHost final : public DesktopHost {
   [[nodiscard]] WebWindow* find_window(std::string_view label) const;
   [[nodiscard]] WebWindow* window_of_view(WebKitWebView* view) const;
   [[nodiscard]] WebWindow* window_of_content(WebKitUserContentManager* content) const;
-  void window_event(WebWindow& window, const lib::WindowEvent& event, bool* prevent_close = nullptr);
+  void window_event(WebWindow& window, const core::WindowEvent& event, bool* prevent_close = nullptr);
   void window_destroyed(WebWindow& window);
   // Runs the close request through the core; closes the window unless the core kept it.
   void request_close(WebWindow& window);
   // One call of a page; `reply` answers it exactly once.
-  void page_call(WebWindow& window, PageMessage message, lib::PendingCall reply);
+  void page_call(WebWindow& window, PageMessage message, core::PendingCall reply);
   // Ends the event loop; `run` then returns `code`.
   void quit(int code);
   // Runs the exit handling, then replaces the process with the program found at the path
   // it was started from, given the same arguments. Answers `reply` only when that fails.
-  void restart(lib::PendingCall reply);
+  void restart(core::PendingCall reply);
   [[nodiscard]] bool service_enabled(Service service) const { return services_.contains(service); }
   [[nodiscard]] const config::AppContext& context() const { return *context_; }
   // The update service; exists once `build` has run.
@@ -98,7 +98,7 @@ class GtkHost final : public DesktopHost {
   [[nodiscard]] WebKitWebContext* web_context() const { return web_context_; }
 
  private:
-  void host_command(WebWindow& window, const PageMessage& message, lib::PendingCall reply);
+  void host_command(WebWindow& window, const PageMessage& message, core::PendingCall reply);
   void deliver(WebWindow& window, const std::string& event, const std::string& payload_json);
   void deliver_to_listeners(const std::string& event, const std::string& payload_json);
   void open_configured_windows();
@@ -130,6 +130,6 @@ void register_asset_scheme(WebKitWebContext* context, const config::AppContext& 
 void enable_automation(GtkHost& host, WebKitWebContext* context);
 
 // Built-in host commands ("plugin:<family>|<command>"), after the grant check.
-void run_host_command(GtkHost& host, WebWindow& window, const PageMessage& message, lib::PendingCall reply);
+void run_host_command(GtkHost& host, WebWindow& window, const PageMessage& message, core::PendingCall reply);
 
 }  // namespace orvane::host

@@ -12,7 +12,7 @@
 namespace orvane::host {
 namespace {
 
-using Reply = lib::PendingCall;
+using Reply = core::PendingCall;
 
 std::string json_text(const std::string& text) { return common::write_compact(common::OrderedJson(text)); }
 std::string json_bool(bool value) { return value ? "true" : "false"; }
@@ -122,7 +122,7 @@ void app_command(GtkHost& host, std::string_view command, Reply reply) {
 
 }  // namespace
 
-void run_host_command(GtkHost& host, WebWindow& window, const PageMessage& message, lib::PendingCall reply) {
+void run_host_command(GtkHost& host, WebWindow& window, const PageMessage& message, core::PendingCall reply) {
   const std::string_view key = message.name;
   const auto bar = key.find('|');
   const std::string_view family = key.substr(7, bar - 7);  // after "plugin:"

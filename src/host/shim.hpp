@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/page_message.hpp"
+#include "core/page_message.hpp"
 
 namespace orvane::host {
 
@@ -25,9 +25,9 @@ inline constexpr std::string_view deliver_event_body = "window.__orvane.__delive
 // Larger page messages are refused before they are read.
 inline constexpr std::size_t max_page_message_bytes = std::size_t{16} * 1024 * 1024;
 
-using lib::PageMessage;
-using lib::parse_page_message;
-using lib::string_member;
+using core::PageMessage;
+using core::parse_page_message;
+using core::string_member;
 
 // The reply envelope the shim unwraps: {"ok":true,"value":<json>} or {"ok":false,"error":"<text>"}.
 [[nodiscard]] std::string reply_success(std::string_view json_value);

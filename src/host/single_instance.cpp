@@ -109,9 +109,9 @@ Claim SingleInstance::claim(const HandOver& hand_over, Receiver receive, const H
     std::fprintf(stderr, "instance unique indisponible : %s\n", folder.error().c_str());
     return {};
   }
-  const std::string line = lib::hand_over_line(hand_over) + "\n";
+  const std::string line = core::hand_over_line(hand_over) + "\n";
   // The running instance would read no more than its limit and never answer.
-  const bool fits = line.size() - 1 <= lib::max_hand_over_line;
+  const bool fits = line.size() - 1 <= core::max_hand_over_line;
   const auto deadline = std::chrono::steady_clock::now() + wait.patience;
   for (;;) {
     auto lock = InstanceLock::try_take(path.parent_path() / "instance.lock");
@@ -161,8 +161,8 @@ void SingleInstance::serve() {
       return;
     }
     set_timeouts(client, std::chrono::seconds(2));
-    if (auto line = read_line(client, lib::max_hand_over_line)) {
-      if (auto hand_over = lib::parse_hand_over(*line)) {
+    if (auto line = read_line(client, core::max_hand_over_line)) {
+      if (auto hand_over = core::parse_hand_over(*line)) {
         receive_(std::move(*hand_over));
         write_all(client, "ok\n");
       }

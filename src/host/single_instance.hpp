@@ -16,11 +16,11 @@
 
 #include "common/sleeper.hpp"
 #include "host/instance_lock.hpp"
-#include "lib/hand_over.hpp"
+#include "core/hand_over.hpp"
 
 namespace orvane::host {
 
-using lib::HandOver;
+using core::HandOver;
 
 // $XDG_RUNTIME_DIR/orvane-valtrek/instance.sock, else /tmp/orvane-valtrek-<uid>/instance.sock.
 // The lock file, instance.lock, lies in the same folder.

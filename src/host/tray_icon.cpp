@@ -71,7 +71,7 @@ GVariant* icon_pixmaps() {
 
 struct TrayIcon::Parts {
   std::string title;
-  lib::TrayCallbacks callbacks;
+  core::TrayCallbacks callbacks;
   GDBusConnection* bus = nullptr;
   guint item_registration = 0;
   DbusmenuServer* menu_server = nullptr;
@@ -92,15 +92,15 @@ struct EntryBinding {
   std::string id;
 };
 
-std::span<const unsigned char> entry_image(lib::Image image) {
+std::span<const unsigned char> entry_image(core::Image image) {
   switch (image) {
-    case lib::Image::chat:
+    case core::Image::chat:
       return built_in_image(BuiltInImage::chat_entry);
-    case lib::Image::optimization:
+    case core::Image::optimization:
       return built_in_image(BuiltInImage::optimization_entry);
-    case lib::Image::launcher:
+    case core::Image::launcher:
       return built_in_image(BuiltInImage::launcher_entry);
-    case lib::Image::none:
+    case core::Image::none:
       break;
   }
   return {};
@@ -111,7 +111,7 @@ void on_item_activated(DbusmenuMenuitem*, guint, gpointer data) {
   if (binding->parts->callbacks.on_menu) binding->parts->callbacks.on_menu(binding->id);
 }
 
-DbusmenuMenuitem* build_menu(TrayIcon::Parts& parts, const std::vector<lib::TrayMenuEntry>& menu) {
+DbusmenuMenuitem* build_menu(TrayIcon::Parts& parts, const std::vector<core::TrayMenuEntry>& menu) {
   DbusmenuMenuitem* root = dbusmenu_menuitem_new();
   for (const auto& entry : menu) {
     DbusmenuMenuitem* item = dbusmenu_menuitem_new();
@@ -137,7 +137,7 @@ DbusmenuMenuitem* build_menu(TrayIcon::Parts& parts, const std::vector<lib::Tray
 void on_item_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* parameters,
                   GDBusMethodInvocation* invocation, gpointer data) {
   auto& parts = *static_cast<TrayIcon::Parts*>(data);
-  lib::TrayClick click{lib::TrayButton::left};
+  core::TrayClick click{core::TrayButton::left};
   if (g_strcmp0(method, "Scroll") == 0) {
     g_dbus_method_invocation_return_value(invocation, nullptr);
     return;
@@ -146,8 +146,8 @@ void on_item_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, co
   g_variant_get(parameters, "(ii)", &x, &y);
   click.x = x;
   click.y = y;
-  if (g_strcmp0(method, "SecondaryActivate") == 0) click.button = lib::TrayButton::middle;
-  if (g_strcmp0(method, "ContextMenu") == 0) click.button = lib::TrayButton::right;
+  if (g_strcmp0(method, "SecondaryActivate") == 0) click.button = core::TrayButton::middle;
+  if (g_strcmp0(method, "ContextMenu") == 0) click.button = core::TrayButton::right;
   g_dbus_method_invocation_return_value(invocation, nullptr);
   if (parts.callbacks.on_click) parts.callbacks.on_click(click);
 }
@@ -177,8 +177,8 @@ TrayIcon::TrayIcon(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
 TrayIcon::~TrayIcon() = default;
 
 common::Expected<std::unique_ptr<TrayIcon>, std::string> TrayIcon::create(std::string title,
-                                                                          std::vector<lib::TrayMenuEntry> menu,
-                                                                          lib::TrayCallbacks callbacks) {
+                                                                          std::vector<core::TrayMenuEntry> menu,
+                                                                          core::TrayCallbacks callbacks) {
   auto parts = std::make_unique<Parts>();
   parts->title = std::move(title);
   parts->callbacks = std::move(callbacks);
@@ -207,7 +207,7 @@ common::Expected<std::unique_ptr<TrayIcon>, std::string> TrayIcon::create(std::s
 
 common::Expected<void, std::string> TrayIcon::held() const { return parts_->registration->held(); }
 
-void TrayIcon::set_menu(std::vector<lib::TrayMenuEntry> menu) {
+void TrayIcon::set_menu(std::vector<core::TrayMenuEntry> menu) {
   DbusmenuMenuitem* root = build_menu(*parts_, menu);
   dbusmenu_server_set_root(parts_->menu_server, root);
   g_object_unref(root);

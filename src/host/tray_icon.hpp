@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/expected.hpp"
-#include "lib/host.hpp"
+#include "core/host.hpp"
 
 namespace orvane::host {
 
@@ -22,7 +22,7 @@ class TrayIcon {
   // each later one (`callbacks.on_held` tells the changes). Fails only when the item cannot
   // be exported (no session bus). Called on the main thread.
   [[nodiscard]] static common::Expected<std::unique_ptr<TrayIcon>, std::string> create(
-      std::string title, std::vector<lib::TrayMenuEntry> menu, lib::TrayCallbacks callbacks);
+      std::string title, std::vector<core::TrayMenuEntry> menu, core::TrayCallbacks callbacks);
   ~TrayIcon();
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
@@ -31,7 +31,7 @@ class TrayIcon {
   [[nodiscard]] common::Expected<void, std::string> held() const;
 
   // Replaces the menu's entries; the tray sees the new layout.
-  void set_menu(std::vector<lib::TrayMenuEntry> menu);
+  void set_menu(std::vector<core::TrayMenuEntry> menu);
 
   struct Parts;
 

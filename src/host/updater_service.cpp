@@ -6,7 +6,7 @@
 #include "common/clock.hpp"
 #include "common/json_write.hpp"
 #include "host/main_thread.hpp"
-#include "lib/page_message.hpp"
+#include "core/page_message.hpp"
 #include "updater/program_update.hpp"
 #include "updater/progress_coalescer.hpp"
 #include "updater/update_check.hpp"
@@ -75,9 +75,9 @@ void UpdaterService::start_work(std::function<void(std::stop_token)> work) {
   worker_ = std::jthread(std::move(work));
 }
 
-void UpdaterService::check(lib::PendingCall reply) {
+void UpdaterService::check(core::PendingCall reply) {
   if (state_->busy) return reply.reject("une mise à jour du launcher est déjà en cours");
-  start_work([state = state_, reply = std::make_shared<lib::PendingCall>(std::move(reply))](std::stop_token) {
+  start_work([state = state_, reply = std::make_shared<core::PendingCall>(std::move(reply))](std::stop_token) {
     const auto current = updater::parse_semantic_version(state->current_version);
     const updater::Platform platform = updater::this_platform();
     const std::string address = updater::check_address(state->settings.endpoint, platform, state->current_version);
@@ -101,8 +101,8 @@ void UpdaterService::check(lib::PendingCall reply) {
   });
 }
 
-void UpdaterService::download_and_install(const common::Json& args, lib::PendingCall reply) {
-  const auto channel = lib::string_member(args, "onEvent");
+void UpdaterService::download_and_install(const common::Json& args, core::PendingCall reply) {
+  const auto channel = core::string_member(args, "onEvent");
   if (!channel || !channel->starts_with(channel_prefix))
     return reply.reject("argument onEvent manquant pour plugin:updater|download_and_install");
   if (!state_->kept || kept_id(args) != state_->kept->first)
@@ -110,7 +110,7 @@ void UpdaterService::download_and_install(const common::Json& args, lib::Pending
   if (state_->busy) return reply.reject("une mise à jour du launcher est déjà en cours");
   if (!state_->program) return reply.reject("mise à jour impossible : " + state_->program.error());
   start_work([state = state_, release = state_->kept->second, channel = *channel,
-              reply = std::make_shared<lib::PendingCall>(std::move(reply))](std::stop_token stop) {
+              reply = std::make_shared<core::PendingCall>(std::move(reply))](std::stop_token stop) {
     const auto emit = [&](std::string_view event, std::optional<std::pair<std::string, std::uint64_t>> datum) {
       state->emit(channel, progress_json(event, std::move(datum)));
     };

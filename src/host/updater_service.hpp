@@ -15,7 +15,7 @@
 #include "common/expected.hpp"
 #include "common/json_read.hpp"
 #include "config/app_context.hpp"
-#include "lib/pending_call.hpp"
+#include "core/pending_call.hpp"
 
 namespace orvane::host {
 
@@ -34,12 +34,12 @@ class UpdaterService {
 
   // Main thread. Resolves with null, or with {id, version, currentVersion, date, body} for a
   // newer release; rejects with the cause (the page shows nothing of it).
-  void check(lib::PendingCall reply);
+  void check(core::PendingCall reply);
   // Main thread. `args`: `id`, the id of the kept release, and `onEvent`, the event name
   // ("updater://" and more) on which the progress goes: {"event":"Started","data":
   // {"contentLength"?}}, {"event":"Progress","data":{"chunkLength"}} and {"event":"Finished"}.
   // Resolves with null once the new program is in place; rejects with a French text.
-  void download_and_install(const common::Json& args, lib::PendingCall reply);
+  void download_and_install(const common::Json& args, core::PendingCall reply);
 
  private:
   struct State;

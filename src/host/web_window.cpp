@@ -52,7 +52,7 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   WebWindow* window = bound_window(data);
   if (window == nullptr) return FALSE;
   bool prevent = false;
-  static_cast<Binding*>(data)->host->window_event(*window, lib::WindowEvent{lib::WindowEventKind::close_requested},
+  static_cast<Binding*>(data)->host->window_event(*window, core::WindowEvent{core::WindowEventKind::close_requested},
                                                   &prevent);
   return prevent ? TRUE : FALSE;
 }
@@ -72,9 +72,9 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
   window->width = event->width;
   window->height = event->height;
   window->geometry_known = true;
-  if (moved) host.window_event(*window, lib::WindowEvent{lib::WindowEventKind::moved, event->x, event->y});
+  if (moved) host.window_event(*window, core::WindowEvent{core::WindowEventKind::moved, event->x, event->y});
   if (resized) {
-    host.window_event(*window, lib::WindowEvent{lib::WindowEventKind::resized, 0, 0, event->width, event->height});
+    host.window_event(*window, core::WindowEvent{core::WindowEventKind::resized, 0, 0, event->width, event->height});
   }
   return FALSE;
 }
@@ -172,7 +172,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   }
 
   auto target = std::make_shared<ReplyTarget>(reply, jsc_value_get_context(value));
-  lib::PendingCall pending([target](lib::CallOutcome outcome) {
+  core::PendingCall pending([target](core::CallOutcome outcome) {
     // Commands answer from worker threads too; the reply belongs to the main thread.
     post_to_main([target, outcome = std::move(outcome)] {
       const std::string envelope = outcome.ok ? reply_success(outcome.payload) : reply_failure(outcome.payload);

@@ -11,23 +11,23 @@ namespace {
 
 int scale_of(const WebWindow& window) { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window.window))); }
 
-lib::Rect scaled(const GdkRectangle& area, int scale) {
-  return lib::Rect{std::int64_t{area.x} * scale, std::int64_t{area.y} * scale, std::int64_t{area.width} * scale,
+core::Rect scaled(const GdkRectangle& area, int scale) {
+  return core::Rect{std::int64_t{area.x} * scale, std::int64_t{area.y} * scale, std::int64_t{area.width} * scale,
                    std::int64_t{area.height} * scale};
 }
 
-lib::Monitor describe(GdkMonitor* monitor) {
+core::Monitor describe(GdkMonitor* monitor) {
   const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
   GdkRectangle bounds{};
   GdkRectangle work{};
   gdk_monitor_get_geometry(monitor, &bounds);
   gdk_monitor_get_workarea(monitor, &work);
   const char* model = gdk_monitor_get_model(monitor);
-  return lib::Monitor{model == nullptr ? std::string() : std::string(model), scaled(bounds, scale), scaled(work, scale),
+  return core::Monitor{model == nullptr ? std::string() : std::string(model), scaled(bounds, scale), scaled(work, scale),
                       static_cast<double>(scale)};
 }
 
-bool contains(const lib::Rect& area, double x, double y) {
+bool contains(const core::Rect& area, double x, double y) {
   return x >= static_cast<double>(area.x) && y >= static_cast<double>(area.y) &&
          x < static_cast<double>(area.x + area.width) && y < static_cast<double>(area.y + area.height);
 }
@@ -39,8 +39,8 @@ int logical_extent(std::uint32_t physical, int scale) {
 
 }  // namespace
 
-lib::WindowState GtkHost::window_state(std::string_view label) const {
-  lib::WindowState state;
+core::WindowState GtkHost::window_state(std::string_view label) const {
+  core::WindowState state;
   WebWindow* window = find_window(label);
   if (window == nullptr) return state;
   GtkWidget* widget = GTK_WIDGET(window->window);
@@ -77,8 +77,8 @@ void GtkHost::set_keep_above(std::string_view label, bool above) {
   if (WebWindow* window = find_window(label)) gtk_window_set_keep_above(window->window, above ? TRUE : FALSE);
 }
 
-std::vector<lib::Monitor> GtkHost::monitors() const {
-  std::vector<lib::Monitor> list;
+std::vector<core::Monitor> GtkHost::monitors() const {
+  std::vector<core::Monitor> list;
   GdkDisplay* display = gdk_display_get_default();
   if (display == nullptr) return list;
   const int count = gdk_display_get_n_monitors(display);
@@ -88,7 +88,7 @@ std::vector<lib::Monitor> GtkHost::monitors() const {
   return list;
 }
 
-std::optional<lib::Monitor> GtkHost::monitor_at(double x, double y) const {
+std::optional<core::Monitor> GtkHost::monitor_at(double x, double y) const {
   if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
   for (auto& monitor : monitors()) {
     if (contains(monitor.bounds, x, y)) return monitor;
@@ -96,7 +96,7 @@ std::optional<lib::Monitor> GtkHost::monitor_at(double x, double y) const {
   return std::nullopt;
 }
 
-std::optional<lib::Monitor> GtkHost::primary_monitor() const {
+std::optional<core::Monitor> GtkHost::primary_monitor() const {
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* primary = display == nullptr ? nullptr : gdk_display_get_primary_monitor(display);
   if (primary == nullptr) return std::nullopt;

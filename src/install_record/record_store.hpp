@@ -1,7 +1,7 @@
 #pragma once
 // Loading and saving "install.json". Both are blocking file work: callers on the
 // asynchronous runtime run them on its blocking pool. The caller gives the path, taken from
-// `lib::install_json_path`. Nothing locks the file; each save replaces it whole by a rename,
+// `core::install_json_path`. Nothing locks the file; each save replaces it whole by a rename,
 // so a reader sees the previous or the new content, never a part of one.
 
 #include <filesystem>

@@ -2,7 +2,7 @@
 // The commands that install, update, repair and report on the installation.
 
 #include "installation/install_services.hpp"
-#include "lib/command_registry.hpp"
+#include "core/command_registry.hpp"
 
 namespace orvane::installation {
 
@@ -11,6 +11,6 @@ inline constexpr const char* no_install_text = "aucune installation";
 
 // Registers install_or_update, repair, install_status, list_versions and open_install_dir. The services must
 // outlive the registry.
-void register_install_commands(lib::CommandRegistry& registry, const InstallServices& services);
+void register_install_commands(core::CommandRegistry& registry, const InstallServices& services);
 
 }  // namespace orvane::installation

@@ -12,7 +12,7 @@
 #include "install_record/record_store.hpp"
 #include "install_record/version_order.hpp"
 #include "installation/folder_argument.hpp"
-#include "lib/data_folder.hpp"
+#include "core/data_folder.hpp"
 #include "loader/install_neoforge.hpp"
 #include "minecraft/install_minecraft.hpp"
 #include "modpack/hub_manifest.hpp"
@@ -31,7 +31,7 @@ namespace {
 
 // What the steps of one run share.
 struct Run {
-  lib::App& app;
+  core::App& app;
   const InstallServices& services;
   fs::path record_path;
   InstallRecord record;
@@ -153,14 +153,14 @@ Result<fs::path> new_install_root(const fs::path& chosen) {
   return sub;
 }
 
-Result<InstallOutcome> run_install(lib::App& app, const InstallServices& services, const fs::path& install_dir,
+Result<InstallOutcome> run_install(core::App& app, const InstallServices& services, const fs::path& install_dir,
                                    const std::optional<std::string>& version, bool repair) {
   auto client = common::http_client();
   if (!client) return fail(std::move(client).error());
   auto manifest = modpack::fetch_manifest(*client, common::hub_base_url(), version);
   if (!manifest) return fail(std::move(manifest).error());
 
-  auto record_path = lib::install_json_path();
+  auto record_path = core::install_json_path();
   if (!record_path) return fail(std::move(record_path).error());
   auto record = load_or_start(*record_path, install_dir);
   if (!record) return fail(std::move(record).error());

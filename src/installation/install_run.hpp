@@ -12,9 +12,9 @@
 #include "common/command_error.hpp"
 #include "installation/install_services.hpp"
 
-namespace orvane::lib {
+namespace orvane::core {
 struct App;
-}  // namespace orvane::lib
+}  // namespace orvane::core
 
 namespace orvane::installation {
 
@@ -41,7 +41,7 @@ struct InstallOutcome {
 // the loader, save, the pack files (saved after each), orphans removed, version and
 // optional mods set, final save. "install-progress" events go through `app`. Stops at the
 // first failing step; nothing is undone. Blocks the calling thread.
-[[nodiscard]] common::Result<InstallOutcome> run_install(lib::App& app, const InstallServices& services,
+[[nodiscard]] common::Result<InstallOutcome> run_install(core::App& app, const InstallServices& services,
                                                          const std::filesystem::path& install_dir,
                                                          const std::optional<std::string>& version, bool repair);
 

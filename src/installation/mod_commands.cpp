@@ -9,8 +9,8 @@
 #include "install_record/record_store.hpp"
 #include "installation/install_commands.hpp"
 #include "installation/mods_scan.hpp"
-#include "lib/data_folder.hpp"
-#include "lib/operation_guard.hpp"
+#include "core/data_folder.hpp"
+#include "core/operation_guard.hpp"
 #include "modpack/hub_manifest.hpp"
 #include "modpack/mod_state.hpp"
 
@@ -29,7 +29,7 @@ struct StoredRecord {
 };
 
 Result<StoredRecord> load_stored() {
-  auto path = lib::install_json_path();
+  auto path = core::install_json_path();
   if (!path) return fail(std::move(path).error());
   auto record = install_record::load_install_record(*path);
   if (!record) return fail(std::move(record).error());
@@ -51,7 +51,7 @@ common::Status fill_optional(StoredRecord& stored) {
   record.optional = modpack::collect_optional_mods(manifest->files);
   if (record.optional.empty()) return {};
 
-  const auto lease = lib::try_begin_operation();
+  const auto lease = core::try_begin_operation();
   if (!lease) return {};
   auto current = install_record::load_install_record(stored.path);
   if (!current || !*current) return {};
@@ -61,10 +61,10 @@ common::Status fill_optional(StoredRecord& stored) {
   return install_record::save_install_record(stored.path, fresh);
 }
 
-Result<std::string> optional_mods(const lib::CommandContext&) {
+Result<std::string> optional_mods(const core::CommandContext&) {
   auto stored = load_stored();
   if (!stored) return fail(std::move(stored).error());
-  if (!stored->record) return lib::json_result(common::OrderedJson::array());
+  if (!stored->record) return core::json_result(common::OrderedJson::array());
   if (auto filled = fill_optional(*stored); !filled) return fail(std::move(filled).error());
 
   common::OrderedJson views = common::OrderedJson::array();
@@ -78,13 +78,13 @@ Result<std::string> optional_mods(const lib::CommandContext&) {
     view["enabled"] = !stored->record->disabled.contains(mod.path);
     views.push_back(std::move(view));
   }
-  return lib::json_result(views);
+  return core::json_result(views);
 }
 
-Result<std::string> set_mod_enabled(const lib::CommandContext& call, const InstallServices& services) {
+Result<std::string> set_mod_enabled(const core::CommandContext& call, const InstallServices& services) {
   if (services.game->is_game_running()) return fail_message("fermez le jeu avant de changer les mods");
-  const auto lease = lib::try_begin_operation();
-  if (!lease) return fail_message(lib::operation_busy_text);
+  const auto lease = core::try_begin_operation();
+  if (!lease) return fail_message(core::operation_busy_text);
   auto stored = load_stored();
   if (!stored) return fail(std::move(stored).error());
   if (!stored->record) return fail_message(no_install_text);
@@ -97,18 +97,18 @@ Result<std::string> set_mod_enabled(const lib::CommandContext& call, const Insta
     return fail(std::move(applied).error());
   if (auto saved = install_record::save_install_record(stored->path, record); !saved)
     return fail(std::move(saved).error());
-  return lib::json_null();
+  return core::json_null();
 }
 
-Result<std::string> remove_foreign_mods(const lib::CommandContext&) {
-  const auto lease = lib::try_begin_operation();
-  if (!lease) return fail_message(lib::operation_busy_text);
+Result<std::string> remove_foreign_mods(const core::CommandContext&) {
+  const auto lease = core::try_begin_operation();
+  if (!lease) return fail_message(core::operation_busy_text);
   auto stored = load_stored();
   if (!stored) return fail(std::move(stored).error());
   if (!stored->record) return fail_message(no_install_text);
   auto scan = installation::scan_mods_integrity(*stored->record);
   if (!scan) return fail(std::move(scan).error());
-  if (scan->added.empty()) return lib::json_result(common::OrderedJson::array());
+  if (scan->added.empty()) return core::json_result(common::OrderedJson::array());
 
   const fs::path mods = stored->record->root / "mods";
   const fs::path retired = stored->record->root / "mods-retires";
@@ -120,15 +120,15 @@ Result<std::string> remove_foreign_mods(const lib::CommandContext&) {
     if (std::rename((mods / name).c_str(), (retired / name).c_str()) != 0)
       return fail(common::io_error({errno, std::generic_category()}, mods / name));
   }
-  return lib::json_result(scan->added);
+  return core::json_result(scan->added);
 }
 
 }  // namespace
 
-void register_mod_commands(lib::CommandRegistry& registry, const InstallServices& services) {
+void register_mod_commands(core::CommandRegistry& registry, const InstallServices& services) {
   registry.add("optional_mods", optional_mods);
   registry.add("set_mod_enabled",
-               [&services](const lib::CommandContext& call) { return set_mod_enabled(call, services); });
+               [&services](const core::CommandContext& call) { return set_mod_enabled(call, services); });
   registry.add("remove_foreign_mods", remove_foreign_mods);
 }
 

@@ -14,9 +14,9 @@
 #include "install_record/record_store.hpp"
 #include "installation/folder_argument.hpp"
 #include "installation/install_commands.hpp"
-#include "lib/app.hpp"
-#include "lib/data_folder.hpp"
-#include "lib/operation_guard.hpp"
+#include "core/app.hpp"
+#include "core/data_folder.hpp"
+#include "core/operation_guard.hpp"
 
 namespace orvane::installation {
 namespace fs = std::filesystem;
@@ -57,11 +57,11 @@ std::string move_result(const fs::path& root, const std::optional<fs::path>& lef
   common::OrderedJson result = common::OrderedJson::object();
   result["root"] = common::utf8_lossy(root.string());
   result["leftover"] = leftover ? common::OrderedJson(common::utf8_lossy(leftover->string())) : common::OrderedJson();
-  return lib::json_result(result);
+  return core::json_result(result);
 }
 
-common::Result<std::string> move_plan_command(const lib::CommandContext& call, const InstallServices& services) {
-  auto path = lib::install_json_path();
+common::Result<std::string> move_plan_command(const core::CommandContext& call, const InstallServices& services) {
+  auto path = core::install_json_path();
   if (!path) return fail(std::move(path).error());
   auto record = install_record::load_install_record(*path);
   if (!record) return fail(std::move(record).error());
@@ -75,13 +75,13 @@ common::Result<std::string> move_plan_command(const lib::CommandContext& call, c
   result["needed"] = plan->needed;
   result["free"] = plan->free ? common::OrderedJson(*plan->free) : common::OrderedJson();
   result["same_disk"] = plan->same_disk;
-  return lib::json_result(result);
+  return core::json_result(result);
 }
 
 // Raises "move-progress" at most every 100 ms, and when the copy reaches its total.
 class ProgressThrottle {
  public:
-  ProgressThrottle(lib::App& app, const common::WallClock& clock, std::uint64_t total)
+  ProgressThrottle(core::App& app, const common::WallClock& clock, std::uint64_t total)
       : app_(app), clock_(clock), total_(total), last_(clock.now()) {}
 
   void operator()(std::uint64_t done) {
@@ -95,17 +95,17 @@ class ProgressThrottle {
   }
 
  private:
-  lib::App& app_;
+  core::App& app_;
   const common::WallClock& clock_;
   std::uint64_t total_;
   std::chrono::system_clock::time_point last_;
 };
 
-common::Result<std::string> move_install_command(const lib::CommandContext& call, const InstallServices& services) {
+common::Result<std::string> move_install_command(const core::CommandContext& call, const InstallServices& services) {
   if (services.game->is_game_running()) return fail_message("fermez le jeu avant de déplacer l'installation");
-  const auto lease = lib::try_begin_operation();
-  if (!lease) return fail_message(lib::operation_busy_text);
-  auto path = lib::install_json_path();
+  const auto lease = core::try_begin_operation();
+  if (!lease) return fail_message(core::operation_busy_text);
+  auto path = core::install_json_path();
   if (!path) return fail(std::move(path).error());
   auto loaded = install_record::load_install_record(*path);
   if (!loaded) return fail(std::move(loaded).error());
@@ -201,10 +201,10 @@ Status execute_move(const fs::path& current, const MovePlan& plan, const CopyPro
   return {};
 }
 
-void register_move_commands(lib::CommandRegistry& registry, const InstallServices& services) {
-  registry.add("move_plan", [&services](const lib::CommandContext& call) { return move_plan_command(call, services); });
+void register_move_commands(core::CommandRegistry& registry, const InstallServices& services) {
+  registry.add("move_plan", [&services](const core::CommandContext& call) { return move_plan_command(call, services); });
   registry.add("move_install",
-               [&services](const lib::CommandContext& call) { return move_install_command(call, services); });
+               [&services](const core::CommandContext& call) { return move_install_command(call, services); });
 }
 
 }  // namespace orvane::installation

@@ -9,7 +9,7 @@
 #include "common/command_error.hpp"
 #include "installation/install_services.hpp"
 #include "installation/move_plan.hpp"
-#include "lib/command_registry.hpp"
+#include "core/command_registry.hpp"
 
 namespace orvane::installation {
 
@@ -34,6 +34,6 @@ using CopyProgress = std::function<void(std::uint64_t done)>;
                                           const CopyProgress& progress);
 
 // Registers move_plan and move_install. The services must outlive the registry.
-void register_move_commands(lib::CommandRegistry& registry, const InstallServices& services);
+void register_move_commands(core::CommandRegistry& registry, const InstallServices& services);
 
 }  // namespace orvane::installation

@@ -14,8 +14,8 @@
 #include "install_record/install_paths.hpp"
 #include "install_record/record_store.hpp"
 #include "installation/install_run.hpp"
-#include "lib/data_folder.hpp"
-#include "lib/operation_guard.hpp"
+#include "core/data_folder.hpp"
+#include "core/operation_guard.hpp"
 
 namespace orvane::installation {
 namespace fs = std::filesystem;
@@ -146,11 +146,11 @@ common::OrderedJson to_json(const UninstallReport& report) {
   return json;
 }
 
-common::Result<std::string> uninstall(const lib::CommandContext& call, const InstallServices& services) {
+common::Result<std::string> uninstall(const core::CommandContext& call, const InstallServices& services) {
   if (services.game->is_game_running()) return common::fail_message("fermez le jeu avant de désinstaller");
-  const auto lease = lib::try_begin_operation();
-  if (!lease) return common::fail_message(lib::operation_busy_text);
-  auto path = lib::install_json_path();
+  const auto lease = core::try_begin_operation();
+  if (!lease) return common::fail_message(core::operation_busy_text);
+  auto path = core::install_json_path();
   if (!path) return common::fail(std::move(path).error());
   auto record = install_record::load_install_record(*path);
   if (!record) return common::fail(std::move(record).error());
@@ -159,7 +159,7 @@ common::Result<std::string> uninstall(const lib::CommandContext& call, const Ins
   const auto report = remove_installation(**record, call.args.boolean("purgeUserData"));
   if (!report) return common::fail(report.error());
   if (report->errors.empty()) ::unlink(path->c_str());
-  return lib::json_result(to_json(*report));
+  return core::json_result(to_json(*report));
 }
 
 }  // namespace
@@ -181,8 +181,8 @@ common::Result<UninstallReport> remove_installation(const InstallRecord& record,
   return Removal(record, root, *folder, purge_user_data).run();
 }
 
-void register_uninstall_command(lib::CommandRegistry& registry, const InstallServices& services) {
-  registry.add("uninstall", [&services](const lib::CommandContext& call) { return uninstall(call, services); });
+void register_uninstall_command(core::CommandRegistry& registry, const InstallServices& services) {
+  registry.add("uninstall", [&services](const core::CommandContext& call) { return uninstall(call, services); });
 }
 
 }  // namespace orvane::installation

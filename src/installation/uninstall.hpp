@@ -8,7 +8,7 @@
 #include "common/command_error.hpp"
 #include "install_record/install_record.hpp"
 #include "installation/install_services.hpp"
-#include "lib/command_registry.hpp"
+#include "core/command_registry.hpp"
 
 namespace orvane::installation {
 
@@ -37,6 +37,6 @@ struct UninstallReport {
 // Registers uninstall: refuses while a game runs ("fermez le jeu avant de désinstaller")
 // or another operation holds the guard, removes the installation (a refused root is the
 // command's error) and deletes "install.json" only when no error was reported.
-void register_uninstall_command(lib::CommandRegistry& registry, const InstallServices& services);
+void register_uninstall_command(core::CommandRegistry& registry, const InstallServices& services);
 
 }  // namespace orvane::installation

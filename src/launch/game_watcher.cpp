@@ -8,7 +8,7 @@ void game_watcher(const GameWatch& watch) {
   do {
     watch.sleeper.sleep_for(watch.interval, {});
   } while (watch.game.child_running(watch.child_number));
-  lib::App& app = watch.app;
+  core::App& app = watch.app;
   // A game launched since belongs to its own watcher, which ends the session after it.
   if (!watch.game.is_game_running()) {
     // The tool windows close but stay recorded as open; `main` comes back.

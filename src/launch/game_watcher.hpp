@@ -11,14 +11,14 @@
 #include "common/sleeper.hpp"
 #include "launch/crash_detection.hpp"
 #include "launch/running_game.hpp"
-#include "lib/app.hpp"
+#include "core/app.hpp"
 
 namespace orvane::launch {
 
 inline constexpr const char* game_crashed_event = "game-crashed";
 
 struct GameWatch {
-  lib::App& app;
+  core::App& app;
   launch::RunningGame& game;
   std::uint64_t child_number = 0;    // as the running-game slot numbered the child
   launch::LastLaunch::Value launch;  // the child's game folder and start

@@ -16,9 +16,9 @@
 #include "launch/game_watcher.hpp"
 #include "launch/mods_gate.hpp"
 #include "launch/pinned_config.hpp"
-#include "lib/app.hpp"
-#include "lib/data_folder.hpp"
-#include "lib/operation_guard.hpp"
+#include "core/app.hpp"
+#include "core/data_folder.hpp"
+#include "core/operation_guard.hpp"
 #include "platform/hardware.hpp"
 #include "platform/system_info.hpp"
 #include "telemetry/classify_error.hpp"
@@ -38,7 +38,7 @@ struct Installation {
 };
 
 Result<std::optional<install_record::InstallRecord>> load_record() {
-  auto path = lib::install_json_path();
+  auto path = core::install_json_path();
   if (!path) return common::fail(std::move(path).error());
   return install_record::load_install_record(*path);
 }
@@ -74,7 +74,7 @@ Result<StartedChild> start_in_slot(const LaunchServices& services, launch::Runni
 // Reopens the tool windows recorded as open, hides `main` and starts the watcher of the
 // child; when the watcher cannot start, `main` comes back at once (nothing else would ever
 // show it again).
-void begin_game_session(lib::App& app, const LaunchServices& services, std::uint64_t child_number,
+void begin_game_session(core::App& app, const LaunchServices& services, std::uint64_t child_number,
                         launch::LastLaunch::Value launch) {
   app.host.run_on_main([&app] {
     desktop::reopen_saved_windows(app);
@@ -115,7 +115,7 @@ bool start_detached(std::function<void()> body) {
 
 }  // namespace
 
-Result<std::string> launch_game(lib::App& app, const LaunchServices& services, std::uint64_t ram_mb) {
+Result<std::string> launch_game(core::App& app, const LaunchServices& services, std::uint64_t ram_mb) {
   if (auto memory = check_game_memory(services, ram_mb); !memory) return common::fail(std::move(memory).error());
   const auto session = app.session.get();
   if (!session) return common::fail_message("connexion Microsoft requise");
@@ -123,8 +123,8 @@ Result<std::string> launch_game(lib::App& app, const LaunchServices& services, s
   auto slot = services.game.take_slot();
   if (!slot) return common::fail_message(already_running);
   // Nothing writes the installation from its record's reading to the game's start.
-  const auto lease = lib::try_begin_operation();
-  if (!lease) return common::fail_message(lib::operation_busy_text);
+  const auto lease = core::try_begin_operation();
+  if (!lease) return common::fail_message(core::operation_busy_text);
   auto installation = load_installation();
   if (!installation) return common::fail(std::move(installation).error());
   const auto& record = installation->record;
@@ -161,7 +161,7 @@ Result<std::string> launch_game(lib::App& app, const LaunchServices& services, s
   services.start_session_sampler({child->id, ram_mb, command->working_folder, pack});
   services.queue_telemetry_event(
       "launch", attestation->warning ? std::optional<std::string>("no_attestation") : std::nullopt, pack);
-  return attestation->warning ? lib::json_result(*attestation->warning) : lib::json_null();
+  return attestation->warning ? core::json_result(*attestation->warning) : core::json_null();
 }
 
 void adopt_running_game(const LaunchServices& services) {
@@ -197,13 +197,13 @@ LaunchServices system_launch_services() {
   };
 }
 
-void register_launch_commands(lib::CommandRegistry& registry, LaunchServices services) {
+void register_launch_commands(core::CommandRegistry& registry, LaunchServices services) {
   auto shared = std::make_shared<LaunchServices>(std::move(services));
-  registry.add("launch_game", [shared](const lib::CommandContext& call) {
+  registry.add("launch_game", [shared](const core::CommandContext& call) {
     return launch_game(call.app, *shared, call.args.u64("ramMb"));
   });
-  registry.add("game_launched", [shared](const lib::CommandContext&) -> Result<std::string> {
-    return lib::json_result(shared->game.is_game_running());
+  registry.add("game_launched", [shared](const core::CommandContext&) -> Result<std::string> {
+    return core::json_result(shared->game.is_game_running());
   });
 }
 

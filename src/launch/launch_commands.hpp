@@ -22,11 +22,11 @@
 #include "launch/java_command.hpp"
 #include "launch/mods_gate.hpp"
 #include "launch/running_game.hpp"
-#include "lib/command_registry.hpp"
+#include "core/command_registry.hpp"
 
-namespace orvane::lib {
+namespace orvane::core {
 struct App;
-}  // namespace orvane::lib
+}  // namespace orvane::core
 
 namespace orvane::launch {
 
@@ -69,7 +69,7 @@ struct LaunchServices {
 // Refuses a memory outside the launcher window's sliders (`game_memory.hpp`), a second game
 // or a launch while another one runs, and a launch while an operation on the installation
 // holds the operation guard, which the launch then holds until its game has started.
-[[nodiscard]] common::Result<std::string> launch_game(lib::App& app, const LaunchServices& services,
+[[nodiscard]] common::Result<std::string> launch_game(core::App& app, const LaunchServices& services,
                                                       std::uint64_t ram_mb);
 
 // Tracks a game of the installation's runtime that is already running; silent on every
@@ -77,6 +77,6 @@ struct LaunchServices {
 void adopt_running_game(const LaunchServices& services);
 
 // Registers launch_game and game_launched.
-void register_launch_commands(lib::CommandRegistry& registry, LaunchServices services);
+void register_launch_commands(core::CommandRegistry& registry, LaunchServices services);
 
 }  // namespace orvane::launch

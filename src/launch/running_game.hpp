@@ -13,7 +13,7 @@
 #include <mutex>
 #include <optional>
 
-#include "lib/game_probe.hpp"
+#include "core/game_probe.hpp"
 #include "platform/process.hpp"
 
 namespace orvane::launch {
@@ -108,7 +108,7 @@ class RunningGame {
 
 // The same question behind the core's interface, for the commands whose tests pretend a game
 // runs.
-using GameProbe = lib::GameProbe;
+using GameProbe = core::GameProbe;
 
 // The product's probe: `is_game_running()`.
 [[nodiscard]] const GameProbe& system_game_probe();

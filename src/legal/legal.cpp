@@ -6,8 +6,8 @@
 #include "common/ids.hpp"
 #include "common/json_write.hpp"
 #include "common/text.hpp"
-#include "lib/data_file.hpp"
-#include "lib/data_folder.hpp"
+#include "core/data_file.hpp"
+#include "core/data_folder.hpp"
 
 namespace orvane::legal {
 namespace {
@@ -37,19 +37,19 @@ std::string kept_install_id(const std::optional<LegalRecord>& previous, const co
   return common::new_install_id(clock);
 }
 
-common::Result<std::string> legal_accept_command(const lib::CommandContext& call) {
+common::Result<std::string> legal_accept_command(const core::CommandContext& call) {
   auto documents = call.args.record("documents", read_accepted_docs);
   if (!documents) return common::fail_message(std::move(documents).error());
   auto record =
       accept_legal(LegalAcceptance{call.args.text("version"), call.args.text("language"), std::move(*documents)},
                    common::system_wall_clock());
   if (!record) return common::fail(std::move(record).error());
-  return lib::json_result(to_json(*record));
+  return core::json_result(to_json(*record));
 }
 
-common::Result<std::string> legal_status_command(const lib::CommandContext&) {
+common::Result<std::string> legal_status_command(const core::CommandContext&) {
   const auto record = read_legal_record();
-  return record ? lib::json_result(to_json(*record)) : lib::json_null();
+  return record ? core::json_result(to_json(*record)) : core::json_null();
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ std::optional<std::string> validate_accepted_docs(std::vector<AcceptedDoc>& docu
 }
 
 std::optional<LegalRecord> read_legal_record() {
-  return lib::read_data_file(lib::legal_json_path(), read_legal_record_json);
+  return core::read_data_file(core::legal_json_path(), read_legal_record_json);
 }
 
 common::Result<LegalRecord> accept_legal(LegalAcceptance acceptance, const common::WallClock& clock) {
@@ -81,9 +81,9 @@ common::Result<LegalRecord> accept_legal(LegalAcceptance acceptance, const commo
                      .language = std::move(acceptance.language),
                      .documents = std::move(acceptance.documents)};
 
-  auto legal_json = lib::legal_json_path();
+  auto legal_json = core::legal_json_path();
   if (!legal_json) return common::fail(std::move(legal_json).error());
-  auto history = lib::legal_history_path();
+  auto history = core::legal_history_path();
   if (!history) return common::fail(std::move(history).error());
   std::error_code error;
   std::filesystem::create_directories(legal_json->parent_path(), error);
@@ -99,7 +99,7 @@ common::Result<LegalRecord> accept_legal(LegalAcceptance acceptance, const commo
   return record;
 }
 
-void register_legal_commands(lib::CommandRegistry& registry) {
+void register_legal_commands(core::CommandRegistry& registry) {
   registry.add("legal_accept", legal_accept_command);
   registry.add("legal_status", legal_status_command);
 }

@@ -11,7 +11,7 @@
 #include "common/clock.hpp"
 #include "common/command_error.hpp"
 #include "legal/legal_record.hpp"
-#include "lib/command_registry.hpp"
+#include "core/command_registry.hpp"
 
 namespace orvane::legal {
 
@@ -33,6 +33,6 @@ struct LegalAcceptance {
 // append fails "legal.json" is left as it was.
 [[nodiscard]] common::Result<LegalRecord> accept_legal(LegalAcceptance acceptance, const common::WallClock& clock);
 
-void register_legal_commands(lib::CommandRegistry& registry);
+void register_legal_commands(core::CommandRegistry& registry);
 
 }  // namespace orvane::legal

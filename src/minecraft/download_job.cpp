@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "common/json_write.hpp"
-#include "lib/app.hpp"
+#include "core/app.hpp"
 
 namespace orvane::minecraft {
 namespace {
@@ -48,7 +48,7 @@ std::filesystem::path part_path(const std::filesystem::path& dest) {
   return part;
 }
 
-void emit_install_progress(lib::App& app, const InstallProgress& progress) {
+void emit_install_progress(core::App& app, const InstallProgress& progress) {
   common::OrderedJson payload;
   payload["file"] = progress.file;
   payload["done"] = progress.done;

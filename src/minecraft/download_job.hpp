@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace orvane::lib {
+namespace orvane::core {
 struct App;
 }
 
@@ -58,6 +58,6 @@ inline constexpr const char* install_progress_event = "install-progress";
 
 // Sends "install-progress" with {"file", "done", "total"} in that order to the front end;
 // a failure to send is ignored. Safe from any thread.
-void emit_install_progress(lib::App& app, const InstallProgress& progress);
+void emit_install_progress(core::App& app, const InstallProgress& progress);
 
 }  // namespace orvane::minecraft

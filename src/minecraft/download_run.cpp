@@ -31,7 +31,7 @@ std::string unreachable(const std::string& error, const std::string& url) {
 // What all job threads of one run share.
 class Run {
  public:
-  Run(std::vector<DownloadJob> jobs, std::string label, lib::App& app, const DownloadContext& context,
+  Run(std::vector<DownloadJob> jobs, std::string label, core::App& app, const DownloadContext& context,
       common::FileTransfers& transfers)
       : jobs_(std::move(jobs)), label_(std::move(label)), app_(app), context_(context), transfers_(transfers) {}
 
@@ -81,7 +81,7 @@ class Run {
 
   std::vector<DownloadJob> jobs_;
   std::string label_;
-  lib::App& app_;
+  core::App& app_;
   const DownloadContext& context_;
   common::FileTransfers& transfers_;
   std::atomic<std::size_t> next_{0};
@@ -164,7 +164,7 @@ common::Result<std::string> fetch_bytes_with_retry(common::HttpClient& client, c
   return common::fail_message(unreachable(last_error_text, url));
 }
 
-Status run_download_jobs(const JobList& list, lib::App& app, const DownloadContext& context) {
+Status run_download_jobs(const JobList& list, core::App& app, const DownloadContext& context) {
   auto jobs = list.jobs();
   if (jobs.empty()) return {};
   auto transfers = common::FileTransfers::start(context.http);

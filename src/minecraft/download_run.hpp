@@ -13,7 +13,7 @@
 #include "minecraft/download_job.hpp"
 #include "platform/platform.hpp"
 
-namespace orvane::lib {
+namespace orvane::core {
 struct App;
 }
 
@@ -55,6 +55,6 @@ struct DownloadContext {
 // At the first failure the jobs not started never start, transfers in flight are cancelled
 // and retry waits cut short, and every job thread is joined before the call returns. Blocks
 // the calling thread, which must not be the main thread.
-[[nodiscard]] common::Status run_download_jobs(const JobList& list, lib::App& app, const DownloadContext& context);
+[[nodiscard]] common::Status run_download_jobs(const JobList& list, core::App& app, const DownloadContext& context);
 
 }  // namespace orvane::minecraft

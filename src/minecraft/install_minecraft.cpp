@@ -38,7 +38,7 @@ std::string invalid_answer(const std::string& error, const std::string& url) {
 // What the steps share.
 struct Steps {
   common::HttpClient& client;
-  lib::App& app;
+  core::App& app;
   const DownloadContext& downloads;
   const fs::path& root;
 
@@ -141,7 +141,7 @@ DownloadContext standard_download_context() {
 }
 
 Result<fs::path> install_minecraft(common::HttpClient& client, const std::string& version_id,
-                                   install_record::InstallRecord& record, lib::App& app,
+                                   install_record::InstallRecord& record, core::App& app,
                                    const DownloadContext& downloads) {
   const fs::path root = record.root;
   const Steps steps{.client = client, .app = app, .downloads = downloads, .root = root};

@@ -10,7 +10,7 @@
 #include "install_record/install_record.hpp"
 #include "minecraft/download_run.hpp"
 
-namespace orvane::lib {
+namespace orvane::core {
 struct App;
 }
 
@@ -41,6 +41,6 @@ namespace orvane::minecraft {
 [[nodiscard]] common::Result<std::filesystem::path> install_minecraft(common::HttpClient& client,
                                                                       const std::string& version_id,
                                                                       install_record::InstallRecord& record,
-                                                                      lib::App& app, const DownloadContext& downloads);
+                                                                      core::App& app, const DownloadContext& downloads);
 
 }  // namespace orvane::minecraft

@@ -2,7 +2,7 @@
 
 #include "common/json_write.hpp"
 #include "common/url.hpp"
-#include "lib/app.hpp"
+#include "core/app.hpp"
 #include "social/friends.hpp"
 #include "social/hub_feed.hpp"
 #include "social/vanish.hpp"
@@ -10,31 +10,31 @@
 namespace orvane::social {
 
 using common::Result;
-using lib::CommandContext;
+using core::CommandContext;
 
 HubServices hub_services(const auth::AccountServices& services) {
   return HubServices{.clock = services.wall_clock,
                      .join = {.sleeper = services.sleeper, .attempt_limit = services.join_attempt_limit}};
 }
 
-void register_social_commands(lib::CommandRegistry& registry, const auth::AccountServices& services) {
+void register_social_commands(core::CommandRegistry& registry, const auth::AccountServices& services) {
   registry.add("friends", [services](const CommandContext& call) -> Result<std::string> {
     const bool social_on = services.social_enabled && services.social_enabled();
     auto friends = fetch_friends(social_on, call.app.session, call.app.social, hub_services(services));
     if (!friends) return common::fail(std::move(friends).error());
-    return lib::json_result(to_json(*friends));
+    return core::json_result(to_json(*friends));
   });
   registry.add("launcher_feed", [](const CommandContext& call) -> Result<std::string> {
     auto client = common::http_client();
     if (!client) return common::fail(std::move(client).error());
-    return lib::hub_document(fetch_launcher_feed(*client, common::hub_base_url(), call.args.text("lang")));
+    return core::hub_document(fetch_launcher_feed(*client, common::hub_base_url(), call.args.text("lang")));
   });
   registry.add("vanish_choice",
-               [](const CommandContext&) -> Result<std::string> { return lib::json_result(to_json(vanish_choice())); });
+               [](const CommandContext&) -> Result<std::string> { return core::json_result(to_json(vanish_choice())); });
   registry.add("set_vanish", [](const CommandContext& call) -> Result<std::string> {
     auto choice = set_vanish(call.args.boolean("enabled"));
     if (!choice) return common::fail(std::move(choice).error());
-    return lib::json_result(to_json(*choice));
+    return core::json_result(to_json(*choice));
   });
 }
 

@@ -4,7 +4,7 @@
 #include "common/json_write.hpp"
 #include "common/regular_file.hpp"
 #include "install_record/record_store.hpp"
-#include "lib/data_folder.hpp"
+#include "core/data_folder.hpp"
 
 namespace orvane::social {
 namespace {
@@ -37,7 +37,7 @@ common::OrderedJson to_json(const VanishChoice& choice) {
 }
 
 common::Result<std::filesystem::path> vanish_path() {
-  auto record_path = lib::install_json_path();
+  auto record_path = core::install_json_path();
   if (!record_path) return common::fail(std::move(record_path).error());
   auto record = install_record::load_install_record(*record_path);
   if (!record) return common::fail(std::move(record).error());

@@ -10,7 +10,7 @@
 
 #include "fakes/fake_app.hpp"
 #include "installation/install_run.hpp"
-#include "lib/app.hpp"
+#include "core/app.hpp"
 
 namespace {
 
@@ -25,11 +25,11 @@ class PrintingHost final : public orvane::testing::RecordingHost {
 
 // The run is the only work of this process: everything runs where it is posted, and no
 // timer is needed.
-class InlineRunner final : public orvane::lib::TaskRunner {
+class InlineRunner final : public orvane::core::TaskRunner {
  public:
   void post_blocking(std::function<void()> work) override { work(); }
   void post_async(std::function<void()> work) override { work(); }
-  orvane::lib::TimerHandle after(std::chrono::milliseconds, std::function<void()>) override { return {}; }
+  orvane::core::TimerHandle after(std::chrono::milliseconds, std::function<void()>) override { return {}; }
 };
 
 }  // namespace
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   PrintingHost host;
   InlineRunner tasks;
   const orvane::testing::SwitchedGame game;
-  orvane::lib::App app(host, tasks, game);
+  orvane::core::App app(host, tasks, game);
   const orvane::installation::InstallServices services;
   auto outcome = orvane::installation::run_install(app, services, argv[1], std::nullopt, false);
   if (!outcome) {

@@ -26,7 +26,7 @@ auth::AccountServices AccountsWorld::services() {
                                .social_enabled = [this] { return social_on; }};
 }
 
-lib::CallOutcome AccountsWorld::run(const std::string& name, const std::string& arguments_json) {
+core::CallOutcome AccountsWorld::run(const std::string& name, const std::string& arguments_json) {
   auto answer = fake.call(name, arguments_json);
   fake.tasks.run_all();
   if (!answer->answered) throw std::logic_error(name + " was not answered");

@@ -19,7 +19,7 @@ class AccountsWorld {
 
   [[nodiscard]] auth::AccountServices services();
   // Dispatches the command from `main`, runs the tasks and returns the answer.
-  [[nodiscard]] lib::CallOutcome run(const std::string& name, const std::string& arguments_json = "{}");
+  [[nodiscard]] core::CallOutcome run(const std::string& name, const std::string& arguments_json = "{}");
   // Puts the fake player's session in place, as a finished sign-in would.
   void sign_in();
   // The requests that reached `path`.

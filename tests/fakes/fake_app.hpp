@@ -15,12 +15,12 @@
 #include <utility>
 #include <vector>
 
-#include "lib/app.hpp"
-#include "lib/dispatcher.hpp"
+#include "core/app.hpp"
+#include "core/dispatcher.hpp"
 
 namespace orvane::testing {
 
-class RecordingHost : public lib::Host {
+class RecordingHost : public core::Host {
  public:
   void emit_event(std::string_view event, std::string payload_json) override {
     std::lock_guard lock(mutex_);
@@ -72,10 +72,10 @@ class RecordingHost : public lib::Host {
     record("reveal " + std::string(label) + (focus ? " focus" : " nofocus"));
   }
   void close_window(std::string_view label) override { record("close " + std::string(label)); }
-  [[nodiscard]] lib::WindowState window_state(std::string_view label) const override {
+  [[nodiscard]] core::WindowState window_state(std::string_view label) const override {
     std::lock_guard lock(mutex_);
     const auto found = states.find(std::string(label));
-    return found == states.end() ? lib::WindowState{} : found->second;
+    return found == states.end() ? core::WindowState{} : found->second;
   }
   void set_window_position(std::string_view label, std::int32_t x, std::int32_t y) override {
     record("move " + std::string(label) + " " + std::to_string(x) + " " + std::to_string(y));
@@ -86,7 +86,7 @@ class RecordingHost : public lib::Host {
   void set_keep_above(std::string_view label, bool above) override {
     record("above " + std::string(label) + (above ? " 1" : " 0"));
   }
-  [[nodiscard]] common::Expected<void, std::string> open_tool_window(const lib::ToolWindowSpec& spec) override {
+  [[nodiscard]] common::Expected<void, std::string> open_tool_window(const core::ToolWindowSpec& spec) override {
     record("build " + spec.label);
     if (refuse_builds) return common::Unexpected(std::string("construction refusée"));
     std::lock_guard lock(mutex_);
@@ -94,8 +94,8 @@ class RecordingHost : public lib::Host {
     open_windows.push_back(spec.label);
     return {};
   }
-  [[nodiscard]] std::vector<lib::Monitor> monitors() const override { return monitor_list; }
-  [[nodiscard]] std::optional<lib::Monitor> monitor_at(double x, double y) const override {
+  [[nodiscard]] std::vector<core::Monitor> monitors() const override { return monitor_list; }
+  [[nodiscard]] std::optional<core::Monitor> monitor_at(double x, double y) const override {
     for (const auto& monitor : monitor_list) {
       const auto& b = monitor.bounds;
       if (x >= static_cast<double>(b.x) && y >= static_cast<double>(b.y) &&
@@ -104,19 +104,19 @@ class RecordingHost : public lib::Host {
     }
     return std::nullopt;
   }
-  [[nodiscard]] std::optional<lib::Monitor> primary_monitor() const override {
+  [[nodiscard]] std::optional<core::Monitor> primary_monitor() const override {
     if (monitor_list.empty()) return std::nullopt;
     return monitor_list.front();
   }
-  [[nodiscard]] common::Expected<void, std::string> create_tray(std::vector<lib::TrayMenuEntry> menu,
-                                                                lib::TrayCallbacks callbacks) override {
+  [[nodiscard]] common::Expected<void, std::string> create_tray(std::vector<core::TrayMenuEntry> menu,
+                                                                core::TrayCallbacks callbacks) override {
     // Like the real host, the icon stays offered to a tray that comes later.
     tray_menus.push_back(std::move(menu));
     tray_callbacks = std::move(callbacks);
     if (!tray_available) return common::Unexpected(std::string("aucune zone de notification"));
     return {};
   }
-  [[nodiscard]] common::Expected<void, std::string> set_tray_menu(std::vector<lib::TrayMenuEntry> menu) override {
+  [[nodiscard]] common::Expected<void, std::string> set_tray_menu(std::vector<core::TrayMenuEntry> menu) override {
     tray_menus.push_back(std::move(menu));
     return {};
   }
@@ -127,13 +127,13 @@ class RecordingHost : public lib::Host {
   void exit_app(int code) override { exit_codes.push_back(code); }
 
   std::vector<std::string> open_windows{"main"};
-  std::map<std::string, lib::WindowState> states;
-  std::vector<lib::Monitor> monitor_list;  // the first one is primary
+  std::map<std::string, core::WindowState> states;
+  std::vector<core::Monitor> monitor_list;  // the first one is primary
   bool refuse_builds = false;
-  std::vector<lib::ToolWindowSpec> built;
+  std::vector<core::ToolWindowSpec> built;
   bool tray_available = true;
-  std::vector<std::vector<lib::TrayMenuEntry>> tray_menus;
-  lib::TrayCallbacks tray_callbacks;
+  std::vector<std::vector<core::TrayMenuEntry>> tray_menus;
+  core::TrayCallbacks tray_callbacks;
   std::vector<std::pair<std::string, std::string>> notifications;
   std::vector<int> exit_codes;
 
@@ -150,14 +150,14 @@ class RecordingHost : public lib::Host {
 };
 
 // Holds posted work, blocking or not, until the test runs it; timers wait for `run_timers`.
-class QueuedTaskRunner final : public lib::TaskRunner {
+class QueuedTaskRunner final : public core::TaskRunner {
  public:
   void post_blocking(std::function<void()> work) override { queue_.push_back(std::move(work)); }
   void post_async(std::function<void()> work) override { queue_.push_back(std::move(work)); }
-  lib::TimerHandle after(std::chrono::milliseconds delay, std::function<void()> call) override {
-    auto scheduled = std::make_shared<lib::ScheduledCall>();
+  core::TimerHandle after(std::chrono::milliseconds delay, std::function<void()> call) override {
+    auto scheduled = std::make_shared<core::ScheduledCall>();
     timers_.push_back(Timer{delay, scheduled, std::move(call)});
-    return lib::TimerHandle(std::move(scheduled));
+    return core::TimerHandle(std::move(scheduled));
   }
 
   [[nodiscard]] std::size_t pending() const { return queue_.size(); }
@@ -182,7 +182,7 @@ class QueuedTaskRunner final : public lib::TaskRunner {
  private:
   struct Timer {
     std::chrono::milliseconds delay;
-    std::shared_ptr<lib::ScheduledCall> scheduled;
+    std::shared_ptr<core::ScheduledCall> scheduled;
     std::function<void()> call;
   };
   std::deque<std::function<void()>> queue_;
@@ -190,7 +190,7 @@ class QueuedTaskRunner final : public lib::TaskRunner {
 };
 
 // A game that runs while the test says so.
-class SwitchedGame final : public lib::GameProbe {
+class SwitchedGame final : public core::GameProbe {
  public:
   [[nodiscard]] bool is_game_running() const override { return running; }
   std::atomic<bool> running{false};
@@ -199,7 +199,7 @@ class SwitchedGame final : public lib::GameProbe {
 // The answer a call received, if any.
 struct Answer {
   bool answered = false;
-  lib::CallOutcome outcome;
+  core::CallOutcome outcome;
 };
 
 class FakeApp {
@@ -210,12 +210,12 @@ class FakeApp {
   std::shared_ptr<Answer> call(const std::string& name, const std::string& arguments_json,
                                const std::string& window = "main", bool* taken = nullptr) {
     auto answer = std::make_shared<Answer>();
-    lib::PendingCall reply([answer](lib::CallOutcome outcome) {
+    core::PendingCall reply([answer](core::CallOutcome outcome) {
       answer->answered = true;
       answer->outcome = std::move(outcome);
     });
-    const bool was_taken = lib::dispatch_command(
-        app, lib::CommandCall{name, common::Json::parse(arguments_json), lib::CallingWindow{window}, std::move(reply)});
+    const bool was_taken = core::dispatch_command(
+        app, core::CommandCall{name, common::Json::parse(arguments_json), core::CallingWindow{window}, std::move(reply)});
     if (taken != nullptr) *taken = was_taken;
     return answer;
   }
@@ -223,7 +223,7 @@ class FakeApp {
   RecordingHost host;
   QueuedTaskRunner tasks;
   SwitchedGame game;
-  lib::App app;
+  core::App app;
 };
 
 }  // namespace orvane::testing

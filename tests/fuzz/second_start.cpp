@@ -6,8 +6,8 @@
 
 #include "common/text.hpp"
 #include "fuzz_input.hpp"
-#include "lib/deep_link.hpp"
-#include "lib/hand_over.hpp"
+#include "core/deep_link.hpp"
+#include "core/hand_over.hpp"
 
 namespace {
 
@@ -15,7 +15,7 @@ const std::vector<std::string> schemes{"orvane"};
 
 void check_link_rule(const std::vector<std::string>& args) {
   using orvane::fuzz::require;
-  const auto link = orvane::lib::link_from_command_line(args, schemes);
+  const auto link = orvane::core::link_from_command_line(args, schemes);
   if (!link) return;
   require(args.size() == 2 && *link == args[1], "a link is the one argument after the program");
   require(orvane::common::equals_ignoring_case(std::string_view(*link).substr(0, 7), "orvane:"),
@@ -38,7 +38,7 @@ std::vector<std::string> split_at_nul(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto text = orvane::fuzz::as_text(data, size);
-  if (const auto hand_over = orvane::lib::parse_hand_over(text)) check_link_rule(hand_over->args);
+  if (const auto hand_over = orvane::core::parse_hand_over(text)) check_link_rule(hand_over->args);
   check_link_rule(split_at_nul(text));
   return 0;
 }

@@ -11,7 +11,7 @@
 
 #include "desktop/window_events.hpp"
 #include "fakes/fake_app.hpp"
-#include "lib/deep_link.hpp"
+#include "core/deep_link.hpp"
 
 namespace orvane::assembly {
 namespace {
@@ -39,7 +39,7 @@ TEST(DeepLinkOfACommandLine, IsTakenOnlyFromOneLoneLinkArgument) {
       {{"launcher", "1orvane://x"}, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(lib::link_from_command_line(c.args, schemes), c.link) << (c.args.size() > 1 ? c.args[1] : "(none)");
+    EXPECT_EQ(core::link_from_command_line(c.args, schemes), c.link) << (c.args.size() > 1 ? c.args[1] : "(none)");
   }
 }
 
@@ -77,7 +77,7 @@ TEST(CloseRequest, HidesMainOnlyWithTrayAndCloseToTray) {
     fake.app.tray_created = c.tray;
     fake.app.close_to_tray = [&c] { return c.close_to_tray; };
     const auto outcome =
-        desktop::handle_window_event(fake.app, c.label, lib::WindowEvent{lib::WindowEventKind::close_requested});
+        desktop::handle_window_event(fake.app, c.label, core::WindowEvent{core::WindowEventKind::close_requested});
     EXPECT_EQ(outcome.prevent_close, c.prevented) << c.label << " tray=" << c.tray << " pref=" << c.close_to_tray;
     EXPECT_EQ(fake.host.window_calls().size(), c.prevented ? 1u : 0u);
   }

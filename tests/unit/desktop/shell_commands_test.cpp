@@ -4,7 +4,7 @@
 #include <stdlib.h>
 
 #include "fakes/fake_app.hpp"
-#include "lib/data_folder.hpp"
+#include "core/data_folder.hpp"
 
 namespace orvane::desktop {
 namespace {
@@ -20,11 +20,11 @@ class FoldersFromEnvironment : public ::testing::Test {
 };
 
 TEST_F(FoldersFromEnvironment, DataFolderAndInstallFolder) {
-  EXPECT_EQ(lib::app_data_dir()->string(), "/home/joueur/.config/VozudaDezuzud");
+  EXPECT_EQ(core::app_data_dir()->string(), "/home/joueur/.config/VozudaDezuzud");
   ::setenv("XDG_CONFIG_HOME", "/x/config", 1);
-  EXPECT_EQ(lib::install_json_path()->string(), "/x/config/VozudaDezuzud/install.json");
+  EXPECT_EQ(core::install_json_path()->string(), "/x/config/VozudaDezuzud/install.json");
   ::setenv("XDG_CONFIG_HOME", "relative/config", 1);  // relative values are ignored
-  EXPECT_EQ(lib::legal_json_path()->string(), "/home/joueur/.config/VozudaDezuzud/legal.json");
+  EXPECT_EQ(core::legal_json_path()->string(), "/home/joueur/.config/VozudaDezuzud/legal.json");
 
   testing::FakeApp fake;
   register_shell_commands(fake.app.commands);
@@ -38,8 +38,8 @@ TEST_F(FoldersFromEnvironment, DataFolderAndInstallFolder) {
 
 TEST_F(FoldersFromEnvironment, WithoutHomeNothingCanBeFound) {
   ::unsetenv("HOME");
-  EXPECT_EQ(lib::app_data_dir().error().display(), "dossier de données introuvable");
-  EXPECT_EQ(lib::legal_history_path().error().display(), "dossier de données introuvable");
+  EXPECT_EQ(core::app_data_dir().error().display(), "dossier de données introuvable");
+  EXPECT_EQ(core::legal_history_path().error().display(), "dossier de données introuvable");
 
   testing::FakeApp fake;
   register_shell_commands(fake.app.commands);

@@ -23,7 +23,7 @@ class ShellTest : public ::testing::Test {
   void SetUp() override {
     ::setenv("XDG_CONFIG_HOME", dirs.path().c_str(), 1);
     register_desktop_commands(fake.app.commands);
-    fake.host.monitor_list = {lib::Monitor{"", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0}};
+    fake.host.monitor_list = {core::Monitor{"", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0}};
   }
 
   [[nodiscard]] std::filesystem::path data_file(const std::string& name) const { return dirs / "VozudaDezuzud" / name; }

@@ -13,10 +13,10 @@ namespace {
 using Click = std::optional<std::pair<double, double>>;
 
 TEST(FlyoutPlacement, FollowsTheClickInsideTheWorkArea) {
-  const lib::Rect bottom_bar{0, 0, 1920, 1040};
-  const lib::Rect top_bar{0, 40, 1920, 1040};
+  const core::Rect bottom_bar{0, 0, 1920, 1040};
+  const core::Rect top_bar{0, 40, 1920, 1040};
   const struct {
-    lib::Rect work;
+    core::Rect work;
     double scale;
     Click click;
     std::pair<std::int32_t, std::int32_t> expected;
@@ -25,12 +25,12 @@ TEST(FlyoutPlacement, FollowsTheClickInsideTheWorkArea) {
       {bottom_bar, 1.0, std::pair{1500.0, 1060.0}, {1310, 408}},  // centred on the click
       {top_bar, 1.0, std::pair{1500.0, 10.0}, {1310, 52}},        // hangs from a bar at the top
       {bottom_bar, 1.0, std::nullopt, {1528, 408}},               // no click: bottom right corner
-      {lib::Rect{0, 0, 1920, 1032}, 1.5, std::pair{1850.0, 1060.0}, {1332, 84}},
+      {core::Rect{0, 0, 1920, 1032}, 1.5, std::pair{1850.0, 1060.0}, {1332, 84}},
       {bottom_bar, 1.0, std::pair{10.0, 1060.0}, {12, 408}},  // the lowest left edge
       // Narrower or lower than the window with its margins: at the work area's left and top edges.
-      {lib::Rect{100, 200, 300, 500}, 1.0, std::pair{150.0, 650.0}, {100, 200}},
+      {core::Rect{100, 200, 300, 500}, 1.0, std::pair{150.0, 650.0}, {100, 200}},
       // A second monitor left of the first one.
-      {lib::Rect{-1280, 0, 1280, 984}, 1.0, std::pair{-20.0, 1000.0}, {-392, 352}},
+      {core::Rect{-1280, 0, 1280, 984}, 1.0, std::pair{-20.0, 1000.0}, {-392, 352}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(flyout_position(c.work, c.scale, c.click), c.expected)
@@ -127,7 +127,7 @@ TEST_F(ToolWindowsTest, ShowMainWindowOnlyWhenItExists) {
 }
 
 TEST_F(ToolWindowsTest, MonitorsListMarksThePrimaryByPosition) {
-  fake.host.monitor_list.push_back(lib::Monitor{"DP-2", {-1280, 0, 1280, 1024}, {-1280, 0, 1280, 1024}, 1.0});
+  fake.host.monitor_list.push_back(core::Monitor{"DP-2", {-1280, 0, 1280, 1024}, {-1280, 0, 1280, 1024}, 1.0});
   auto answer = fake.call("monitors", "{}");
   EXPECT_EQ(answer->outcome.payload, R"([{"name":"","x":0,"y":0,"width":1920,"height":1080,"primary":true},)"
                                      R"({"name":"DP-2","x":-1280,"y":0,"width":1280,"height":1024,"primary":false}])");

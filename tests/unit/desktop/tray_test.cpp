@@ -9,7 +9,7 @@
 namespace orvane::desktop {
 namespace {
 
-std::vector<std::string> labels(const std::vector<lib::TrayMenuEntry>& menu) {
+std::vector<std::string> labels(const std::vector<core::TrayMenuEntry>& menu) {
   std::vector<std::string> texts;
   for (const auto& entry : menu) texts.push_back(entry.id + "=" + entry.label);
   return texts;
@@ -53,7 +53,7 @@ TEST_F(TrayTest, TheIconCountsOnlyWhileATrayHoldsItAndCloseToTrayFollows) {
   fake.app.window_state_saver = {};
   fake.app.close_to_tray = [] { return true; };
   const auto close_hides = [&] {
-    return desktop::handle_window_event(fake.app, "main", lib::WindowEvent{lib::WindowEventKind::close_requested})
+    return desktop::handle_window_event(fake.app, "main", core::WindowEvent{core::WindowEventKind::close_requested})
         .prevent_close;
   };
   EXPECT_FALSE(fake.app.tray_created);
@@ -75,9 +75,9 @@ TEST_F(TrayTest, TheIconCountsOnlyWhileATrayHoldsItAndCloseToTrayFollows) {
 
 TEST_F(TrayTest, LeftClickShowsTheLauncherOrTheOptimizationWindowDuringAGame) {
   ASSERT_TRUE(create_tray(fake.app));
-  fake.host.tray_callbacks.on_click(lib::TrayClick{lib::TrayButton::left, 1880, 1060});
+  fake.host.tray_callbacks.on_click(core::TrayClick{core::TrayButton::left, 1880, 1060});
   fake.game.running = true;
-  fake.host.tray_callbacks.on_click(lib::TrayClick{lib::TrayButton::left, 1500, 1060});
+  fake.host.tray_callbacks.on_click(core::TrayClick{core::TrayButton::left, 1500, 1060});
   EXPECT_EQ(fake.host.window_calls(),
             (std::vector<std::string>{"show main", "build optimization", "move optimization 1310 408",
                                       "reveal optimization focus"}));
@@ -85,7 +85,7 @@ TEST_F(TrayTest, LeftClickShowsTheLauncherOrTheOptimizationWindowDuringAGame) {
 
 TEST_F(TrayTest, ARightClickPlacesTheOptimizationWindowOpenedFromTheMenu) {
   ASSERT_TRUE(create_tray(fake.app));
-  fake.host.tray_callbacks.on_click(lib::TrayClick{lib::TrayButton::right, 1880, 1060});
+  fake.host.tray_callbacks.on_click(core::TrayClick{core::TrayButton::right, 1880, 1060});
   fake.host.tray_callbacks.on_menu("optimization");
   fake.host.tray_callbacks.on_menu("chat");
   fake.host.tray_callbacks.on_menu("open");
@@ -102,7 +102,7 @@ TEST_F(TrayTest, QuitSavesTheWindowsWithToolWindowsStillOpenAndExitsZero) {
   EXPECT_EQ(fake.host.exit_codes, std::vector<int>{0});
   EXPECT_TRUE(fake.app.quitting);
   // The host destroys the windows as the loop ends: the chat window stays recorded open.
-  (void)desktop::handle_window_event(fake.app, "chat", lib::WindowEvent{lib::WindowEventKind::destroyed});
+  (void)desktop::handle_window_event(fake.app, "chat", core::WindowEvent{core::WindowEventKind::destroyed});
   const auto text = data_file_text("windows.json");
   EXPECT_NE(text.find("\"open\": true"), std::string::npos) << text;
 }

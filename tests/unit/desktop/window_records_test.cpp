@@ -12,11 +12,11 @@ namespace orvane::desktop {
 namespace {
 
 namespace fs = std::filesystem;
-using lib::WindowEvent;
-using lib::WindowEventKind;
+using core::WindowEvent;
+using core::WindowEventKind;
 
-lib::WindowState shown_at(std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h) {
-  return lib::WindowState{false, true, std::pair{x, y}, std::pair{w, h}};
+core::WindowState shown_at(std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h) {
+  return core::WindowState{false, true, std::pair{x, y}, std::pair{w, h}};
 }
 
 class WindowRecordsTest : public ShellTest {
@@ -46,7 +46,7 @@ TEST_F(WindowRecordsTest, MovesAndResizesAreRecordedUnlessMinimizedOrHidden) {
   fake.host.states["main"] = shown_at(7, 7, 7, 7);
   fake.host.states["main"].visible = false;
   event("main", WindowEventKind::resized);
-  fake.host.states["main"] = lib::WindowState{false, true, std::nullopt, std::pair{1u, 1u}};
+  fake.host.states["main"] = core::WindowState{false, true, std::nullopt, std::pair{1u, 1u}};
   event("main", WindowEventKind::moved);
   EXPECT_EQ(fake.app.shell.windows.find("main"), (Place{100, 50, 1200u, 720u, false, false}));
 }
@@ -100,7 +100,7 @@ TEST_F(WindowRecordsTest, AWronglyTypedRecordEmptiesTheStore) {
   for (const char* content : {R"({"main":{"x":1,"y":"2"},"chat":{"open":true}})", R"([{"x":1}])",
                               R"({"main":{"x":1.5}})", R"({"main":{"w":-1}})", R"({"main":{"open":null}})"}) {
     write_file(content);
-    WindowRecords records{lib::windows_json_path};
+    WindowRecords records{core::windows_json_path};
     EXPECT_EQ(records.find("main"), Place{}) << content;
     EXPECT_EQ(records.find("chat"), Place{}) << content;
   }

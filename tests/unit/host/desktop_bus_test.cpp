@@ -137,21 +137,21 @@ class DesktopBus : public ::testing::Test {
   GDBusConnection* client = nullptr;
 };
 
-std::vector<lib::TrayMenuEntry> menu(const char* open, const char* quit) {
-  return {{"optimization", "Orvane Optimization", lib::Image::optimization},
-          {"chat", "Orvane Chat", lib::Image::chat},
-          {"open", open, lib::Image::launcher},
-          {"", "", lib::Image::none},
-          {"quit", quit, lib::Image::none}};
+std::vector<core::TrayMenuEntry> menu(const char* open, const char* quit) {
+  return {{"optimization", "Orvane Optimization", core::Image::optimization},
+          {"chat", "Orvane Chat", core::Image::chat},
+          {"open", open, core::Image::launcher},
+          {"", "", core::Image::none},
+          {"quit", quit, core::Image::none}};
 }
 
 TEST_F(DesktopBus, TheTrayRegistersItsItemAndExportsItsMenu) {
   std::vector<std::string> chosen;
-  std::vector<std::tuple<lib::TrayButton, double, double>> clicks;
+  std::vector<std::tuple<core::TrayButton, double, double>> clicks;
   auto tray = TrayIcon::create(
       "Orvane Valtrek", menu("Open the launcher", "Quit"),
-      lib::TrayCallbacks{[&](const std::string& id) { chosen.push_back(id); },
-                         [&](const lib::TrayClick& click) { clicks.emplace_back(click.button, click.x, click.y); },
+      core::TrayCallbacks{[&](const std::string& id) { chosen.push_back(id); },
+                         [&](const core::TrayClick& click) { clicks.emplace_back(click.button, click.x, click.y); },
                          {}});
   ASSERT_TRUE(tray) << tray.error();
   EXPECT_TRUE((*tray)->held());
@@ -182,8 +182,8 @@ TEST_F(DesktopBus, TheTrayRegistersItsItemAndExportsItsMenu) {
   g_variant_unref(
       call(item, tray_item_path, "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 1880, 1060)));
   g_variant_unref(call(item, tray_item_path, "org.kde.StatusNotifierItem", "ContextMenu", g_variant_new("(ii)", 5, 6)));
-  EXPECT_EQ(clicks, (std::vector<std::tuple<lib::TrayButton, double, double>>{{lib::TrayButton::left, 1880, 1060},
-                                                                              {lib::TrayButton::right, 5, 6}}));
+  EXPECT_EQ(clicks, (std::vector<std::tuple<core::TrayButton, double, double>>{{core::TrayButton::left, 1880, 1060},
+                                                                              {core::TrayButton::right, 5, 6}}));
   GVariant* id = call(item, tray_item_path, "org.freedesktop.DBus.Properties", "Get",
                       g_variant_new("(ss)", "org.kde.StatusNotifierItem", "Id"));
   ASSERT_NE(id, nullptr);
@@ -214,7 +214,7 @@ TEST_F(DesktopBus, AWatcherTakesTheIconWheneverItComesAndLetsItGoWhenItLeaves) {
   stop_watcher();
   std::vector<bool> changes;
   auto tray = TrayIcon::create("Orvane Valtrek", menu("Open the launcher", "Quit"),
-                               lib::TrayCallbacks{{}, {}, [&](bool held) { changes.push_back(held); }});
+                               core::TrayCallbacks{{}, {}, [&](bool held) { changes.push_back(held); }});
   ASSERT_TRUE(tray) << tray.error();
   const auto held = (*tray)->held();
   ASSERT_FALSE(held);

@@ -196,26 +196,26 @@ TEST_F(SingleInstanceTest, AHolderOfTheLockThatNeverAnswersIsNotReplaced) {
 TEST_F(SingleInstanceTest, AHandOverOverTheLimitIsNotSentAndSaysWhy) {
   auto first = SingleInstance::claim(HandOver{{"launcher"}, "/"}, recorder());
   ASSERT_TRUE(runs_guarded(first));
-  const std::size_t around_the_link = lib::hand_over_line(HandOver{{"launcher", ""}, "/"}).size();
+  const std::size_t around_the_link = core::hand_over_line(HandOver{{"launcher", ""}, "/"}).size();
   const auto with_link_of = [&](std::size_t line_size) {
     return HandOver{{"launcher", "orvane://support/logs?x=" + std::string(line_size - around_the_link - 24, 'a')}, "/"};
   };
-  ASSERT_EQ(lib::hand_over_line(with_link_of(lib::max_hand_over_line)).size(), lib::max_hand_over_line);
+  ASSERT_EQ(core::hand_over_line(with_link_of(core::max_hand_over_line)).size(), core::max_hand_over_line);
 
   CallingSleeper sleeper;
   sleeper.on_pause = [] {};
   ::testing::internal::CaptureStderr();
   const auto over =
-      SingleInstance::claim(with_link_of(lib::max_hand_over_line + 1), recorder(), {std::chrono::seconds(5), &sleeper});
+      SingleInstance::claim(with_link_of(core::max_hand_over_line + 1), recorder(), {std::chrono::seconds(5), &sleeper});
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string(hand_over_too_long_text) + "\n");
   EXPECT_EQ(over.outcome, ClaimOutcome::too_long);
   EXPECT_EQ(sleeper.pauses, 0);
 
-  EXPECT_EQ(SingleInstance::claim(with_link_of(lib::max_hand_over_line), recorder()).outcome,
+  EXPECT_EQ(SingleInstance::claim(with_link_of(core::max_hand_over_line), recorder()).outcome,
             ClaimOutcome::handed_over);
   const auto got = received();
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].args[1].size(), lib::max_hand_over_line - around_the_link);
+  EXPECT_EQ(got[0].args[1].size(), core::max_hand_over_line - around_the_link);
 }
 
 TEST_F(SingleInstanceTest, AnUnsafeFolderLeavesTheLauncherRunningWithoutGuard) {

@@ -11,7 +11,7 @@
 #include "installation/folder_argument.hpp"
 #include "installation/install_run.hpp"
 #include "legal/legal.hpp"
-#include "lib/operation_guard.hpp"
+#include "core/operation_guard.hpp"
 #include "minecraft/download_job.hpp"
 #include "unit/installation/install_fixture.hpp"
 
@@ -300,10 +300,10 @@ TEST_F(InstallCommands, RefusalsBeforeAnyRun) {
   EXPECT_EQ(call("repair", "{}").payload, "fermez le jeu avant de modifier l'installation");
   game.running = false;
   {
-    const auto lease = lib::try_begin_operation();
+    const auto lease = core::try_begin_operation();
     ASSERT_TRUE(lease);
-    EXPECT_EQ(install(games / "game").payload, lib::operation_busy_text);
-    EXPECT_EQ(call("repair", "{}").payload, lib::operation_busy_text);
+    EXPECT_EQ(install(games / "game").payload, core::operation_busy_text);
+    EXPECT_EQ(call("repair", "{}").payload, core::operation_busy_text);
   }
   EXPECT_FALSE(fs::exists(games / "game"));
   EXPECT_EQ(record(), stored);

@@ -77,13 +77,13 @@ class InstallFixture : public ::testing::Test {
     world.hub.publish(world.manifest(std::move(version), std::move(files)));
   }
 
-  lib::CallOutcome call(const std::string& name, const std::string& arguments) {
+  core::CallOutcome call(const std::string& name, const std::string& arguments) {
     auto answer = app.call(name, arguments);
     app.tasks.run_all();
     EXPECT_TRUE(answer->answered);
     return answer->outcome;
   }
-  lib::CallOutcome install(const fs::path& dir, const std::string& version = "null") {
+  core::CallOutcome install(const fs::path& dir, const std::string& version = "null") {
     return call("install_or_update", R"({"installDir":")" + dir.string() + R"(","version":)" + version + "}");
   }
 

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "installation/install_run.hpp"
-#include "lib/operation_guard.hpp"
+#include "core/operation_guard.hpp"
 #include "unit/installation/install_fixture.hpp"
 
 namespace orvane::installation {
@@ -92,9 +92,9 @@ TEST_F(ModCommands, FillingTheOptionalListNeverSavesOverAnotherOperation) {
 
   for (const auto meanwhile : {Meanwhile::running, Meanwhile::moved, Meanwhile::uninstalled}) {
     ASSERT_TRUE(install_record::save_install_record(record_path, without_list));
-    std::optional<std::optional<lib::OperationLease>> other;
+    std::optional<std::optional<core::OperationLease>> other;
     world.server.on("GET", "/v1/modpack/manifest", [&](const testing::FakeRequest&) {
-      if (meanwhile == Meanwhile::running) other.emplace(lib::try_begin_operation());
+      if (meanwhile == Meanwhile::running) other.emplace(core::try_begin_operation());
       if (meanwhile == Meanwhile::moved) {
         auto moved = without_list;
         moved.root = games / "moved";

@@ -52,7 +52,7 @@ class MoveInstall : public InstallFixture {
     ASSERT_TRUE(install_record::save_install_record(data / "VozudaDezuzud" / "install.json",
                                                     install_record::new_install_record(root)));
   }
-  lib::CallOutcome move(const fs::path& picked) {
+  core::CallOutcome move(const fs::path& picked) {
     return call("move_install", R"({"picked":")" + picked.string() + R"("})");
   }
 

@@ -37,7 +37,7 @@ class Uninstall : public InstallFixture {
     save();
   }
   void save() { ASSERT_TRUE(install_record::save_install_record(data / "VozudaDezuzud" / "install.json", stored)); }
-  lib::CallOutcome uninstall(bool purge) {
+  core::CallOutcome uninstall(bool purge) {
     return call("uninstall", std::string(R"({"purgeUserData":)") + (purge ? "true" : "false") + "}");
   }
 

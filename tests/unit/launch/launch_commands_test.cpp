@@ -15,8 +15,8 @@
 #include "fakes/game_process.hpp"
 #include "fakes/test_dirs.hpp"
 #include "install_record/record_store.hpp"
-#include "lib/data_folder.hpp"
-#include "lib/operation_guard.hpp"
+#include "core/data_folder.hpp"
+#include "core/operation_guard.hpp"
 
 namespace orvane::launch {
 namespace {
@@ -84,7 +84,7 @@ class LaunchGame : public ::testing::Test {
     fs::create_directories((root / relative).parent_path());
     std::ofstream(root / relative, std::ios::binary) << text;
   }
-  void save() { ASSERT_TRUE(install_record::save_install_record(*lib::install_json_path(), record)); }
+  void save() { ASSERT_TRUE(install_record::save_install_record(*core::install_json_path(), record)); }
   // Lets a held game go on to its end.
   void release() { std::ofstream(dir / "end") << ""; }
 
@@ -227,7 +227,7 @@ TEST_F(LaunchGame, AMemoryOutsideTheSlidersIsRefused) {
 TEST_F(LaunchGame, AnOperationOnTheInstallationAndALaunchHoldEachOtherBack) {
   world.sign_in();
   {
-    const auto install = lib::try_begin_operation();
+    const auto install = core::try_begin_operation();
     ASSERT_TRUE(install);
     EXPECT_EQ(launch(), "une opération sur l'installation est déjà en cours");
   }
@@ -235,12 +235,12 @@ TEST_F(LaunchGame, AnOperationOnTheInstallationAndALaunchHoldEachOtherBack) {
   EXPECT_TRUE(telemetry.empty());
   std::atomic<int> operations_refused{0};
   world.server.on("POST", "/v1/attest", [&](const FakeRequest&) {
-    if (!lib::try_begin_operation()) ++operations_refused;
+    if (!core::try_begin_operation()) ++operations_refused;
     return FakeResponse{200, R"({"token":"att-1"})", {}};
   });
   EXPECT_EQ(launch(), "null");
   EXPECT_EQ(operations_refused, 1) << "an operation asked for during the launch";
-  EXPECT_TRUE(lib::try_begin_operation()) << "given back once the game started";
+  EXPECT_TRUE(core::try_begin_operation()) << "given back once the game started";
 }
 
 // The page's poll reaped the first game, and a second one started before the first game's
@@ -299,7 +299,7 @@ TEST_F(LaunchGame, RefusalsInOrder) {
   record.launch.reset();
   save();
   EXPECT_EQ(launch(), "installation incomplète, relancez l'installation");
-  fs::remove(*lib::install_json_path());
+  fs::remove(*core::install_json_path());
   EXPECT_EQ(launch(), "aucune installation");
   EXPECT_TRUE(telemetry.empty());
   EXPECT_FALSE(fs::exists(dump));

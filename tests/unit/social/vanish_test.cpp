@@ -10,7 +10,7 @@
 #include "fakes/fifo.hpp"
 #include "fakes/test_dirs.hpp"
 #include "install_record/record_store.hpp"
-#include "lib/data_folder.hpp"
+#include "core/data_folder.hpp"
 
 namespace orvane::social {
 namespace {
@@ -23,7 +23,7 @@ class Vanish : public ::testing::Test {
   void install() {
     install_record::InstallRecord record;
     record.root = home / "game";
-    ASSERT_TRUE(install_record::save_install_record(*lib::install_json_path(), record));
+    ASSERT_TRUE(install_record::save_install_record(*core::install_json_path(), record));
   }
   void write_vanish(std::string_view content) {
     common::AtomicWriteOptions options;
@@ -106,8 +106,8 @@ TEST_F(Vanish, AnythingButASmallRegularFileReadsAsNoChoiceWithoutWaiting) {
 }
 
 TEST_F(Vanish, AnUnreadableInstallRecordIsReportedBySetVanish) {
-  std::filesystem::create_directories(lib::install_json_path()->parent_path());
-  ASSERT_TRUE(common::write_file_atomic(*lib::install_json_path(), "{"));
+  std::filesystem::create_directories(core::install_json_path()->parent_path());
+  ASSERT_TRUE(common::write_file_atomic(*core::install_json_path(), "{"));
   EXPECT_EQ(world.run("vanish_choice").payload, R"({"admin":false,"enabled":false})");
   EXPECT_TRUE(world.run("set_vanish", R"({"enabled":true})").payload.starts_with("json: "));
 }

@@ -1,0 +1,68 @@
+#pragma once
+// The application handle that commands and background work receive: the host, the task
+// runtime, the two session states and the command bodies. Owned by `run` for the life of
+// the process.
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "auth/session_state.hpp"
+#include "bridge/listener.hpp"
+#include "common/sleeper.hpp"
+#include "desktop/shell_state.hpp"
+#include "core/command_registry.hpp"
+#include "core/game_probe.hpp"
+#include "core/host.hpp"
+#include "core/task_runner.hpp"
+
+namespace orvane::core {
+
+struct App {
+  App(Host& host_, TaskRunner& tasks_, const GameProbe& game_) : host(host_), tasks(tasks_), game(game_) {}
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  Host& host;
+  TaskRunner& tasks;
+  // Whether a game of the installation runs: the tray's left click asks it.
+  const GameProbe& game;
+  auth::SessionState session;
+  auth::SocialState social;
+  CommandRegistry commands;
+
+  // The deep link given on the command line of this start, if any.
+  std::optional<std::string> start_link;
+  // Written once by the setup hook on the main thread, before any task reads them;
+  // absent for the whole run when the listener could not be opened. The accept loop takes
+  // the listener over.
+  std::optional<bridge::BridgeEndpoint> bridge_endpoint;
+  std::optional<bridge::BridgeListener> bridge_listener;
+
+  // Whether a tray holds the icon now.
+  std::atomic<bool> tray_created{false};
+  // Whether closing `main` should hide it to the tray: the desktop settings' choice, read
+  // at each close. Unset means never.
+  std::function<bool()> close_to_tray;
+  std::atomic<bool> quitting{false};
+
+  // Seam to the game side, unset until it exists: a tool window's bridge topic (its label) is
+  // watched while the window exists.
+  std::function<void(std::string_view topic, bool watched)> set_topic_watched;
+
+  // Window records, tray language and click, tool windows closing at a game's end.
+  desktop::ShellState shell;
+  // Requested when the application exits: background loops (the window-state saver, the
+  // notifier) end their waits and return.
+  std::stop_source background_stop;
+  // How the background loops wait; tests put a sleeper that does not sleep for real.
+  common::Sleeper* background_sleeper = &common::system_sleeper();
+  // Declared last, so that it is stopped and joined before the records it writes go.
+  std::jthread window_state_saver;
+};
+
+}  // namespace orvane::core
