@@ -28,6 +28,7 @@
 #include "fakes/fake_pack_world.hpp"
 #include "fakes/test_dirs.hpp"
 #include "installation/install_run.hpp"
+#include "launch/running_game.hpp"
 
 namespace {
 
@@ -78,7 +79,7 @@ std::string random_bytes(std::uint64_t size, std::mt19937_64& random) {
 // environment).
 int install_into(const std::string& root) {
   testing::FakeApp app;
-  const installation::InstallServices services;
+  const installation::InstallServices services{.game = launch::system_game_probe()};
   auto outcome = installation::run_install(app.app, services, root, std::nullopt, false);
   if (!outcome) {
     std::cerr << "install: " << outcome.error().display() << "\n";

@@ -123,7 +123,7 @@ int run(int argc, char** argv) {
   const auto stop_sign_in = auth::register_auth_commands(app.commands, account_services);
   social::register_social_commands(app.commands, account_services);
   shop::register_shop_commands(app.commands, account_services);
-  const installation::InstallServices install_services;
+  const installation::InstallServices install_services{.game = launch::system_game_probe()};
   register_install_commands(app.commands, install_services);
   register_mod_commands(app.commands, install_services);
   register_uninstall_command(app.commands, install_services);

@@ -13,13 +13,13 @@
 namespace orvane::assembly {
 
 void open_bridge(core::App& app) {
-  auto listener = bridge::open_bridge_listener();
+  auto listener = platform::open_bridge_listener();
   if (!listener) {
     if (listener.error().report)
       std::fprintf(stderr, "lien avec le jeu indisponible : %s\n", listener.error().text.c_str());
     return;
   }
-  app.bridge_endpoint = bridge::BridgeEndpoint{listener->port(), common::new_bridge_token()};
+  app.bridge_endpoint = core::BridgeEndpoint{listener->port(), common::new_bridge_token()};
   // The accept loop that serves the game on this listener starts here once the bridge
   // protocol exists; until then the socket stays open and unanswered.
   app.bridge_listener.emplace(std::move(*listener));

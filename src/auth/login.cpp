@@ -65,7 +65,7 @@ common::Result<TokenResp> poll_for_token(LoginServices& services, common::HttpCl
 // What ends a sign-in before it stores anything: a sign-out or a later `login_begin` (the
 // count of `state` moved on since `clears_seen`) and, for `login_finish` only, the cancel.
 struct SignInRun {
-  SessionState& state;
+  core::SessionState& state;
   std::uint64_t clears_seen;
   const LoginCancel* cancel = nullptr;
 
@@ -117,7 +117,7 @@ std::stop_token LoginCancel::stop_token() const {
   return source_.get_token();
 }
 
-common::Result<DeviceCode> login_begin(LoginServices& services, SessionState& state) {
+common::Result<DeviceCode> login_begin(LoginServices& services, core::SessionState& state) {
   services.cancel.arm();
   {
     const auto account = state.lock_account();
@@ -128,7 +128,7 @@ common::Result<DeviceCode> login_begin(LoginServices& services, SessionState& st
   return request_device_code(*client, *common::current_settings());
 }
 
-common::Result<PlayerProfile> login_finish(LoginServices& services, SessionState& state, const DeviceCode& code) {
+common::Result<PlayerProfile> login_finish(LoginServices& services, core::SessionState& state, const DeviceCode& code) {
   const SignInRun run{.state = state, .clears_seen = state.clears(), .cancel = &services.cancel};
   auto client = common::http_client();
   if (!client) return common::fail(std::move(client).error());
@@ -140,7 +140,7 @@ common::Result<PlayerProfile> login_finish(LoginServices& services, SessionState
   return complete_sign_in(*client, *settings, run, *token->access_token);
 }
 
-common::Result<std::optional<PlayerProfile>> login_restore(LoginServices& services, SessionState& state) {
+common::Result<std::optional<PlayerProfile>> login_restore(LoginServices& services, core::SessionState& state) {
   const SignInRun run{.state = state, .clears_seen = state.clears()};
   auto client = common::http_client();
   if (!client) return common::fail(std::move(client).error());
@@ -165,13 +165,13 @@ common::Result<std::optional<PlayerProfile>> login_restore(LoginServices& servic
   return std::optional<PlayerProfile>(std::move(*profile));
 }
 
-void logout(LoginServices& services, SessionState& state, SocialState& social) {
+void logout(LoginServices& services, core::SessionState& state, core::SocialState& social) {
   {
     const auto account = state.lock_account();
     services.tokens.remove();
     state.clear();
   }
-  clear_hub_session(social);
+  core::clear_hub_session(social);
 }
 
 }  // namespace orvane::auth

@@ -17,11 +17,11 @@
 
 #include "auth/microsoft_oauth.hpp"
 #include "auth/refresh_token.hpp"
-#include "auth/session_state.hpp"
 #include "common/clock.hpp"
 #include "common/command_error.hpp"
 #include "common/json_read.hpp"
 #include "common/sleeper.hpp"
+#include "core/session_state.hpp"
 
 namespace orvane::auth {
 
@@ -61,12 +61,13 @@ struct LoginServices {
 
 // Each of these builds its own HTTP client with the settings in force.
 // `login_begin` re-arms the cancel switch and ends every sign-in and restore begun before it.
-[[nodiscard]] common::Result<DeviceCode> login_begin(LoginServices& services, SessionState& state);
-[[nodiscard]] common::Result<PlayerProfile> login_finish(LoginServices& services, SessionState& state,
+[[nodiscard]] common::Result<DeviceCode> login_begin(LoginServices& services, core::SessionState& state);
+[[nodiscard]] common::Result<PlayerProfile> login_finish(LoginServices& services, core::SessionState& state,
                                                          const DeviceCode& code);
 // None when no token is stored or Microsoft no longer accepts it. A refused grant deletes
 // the stored token; an answer 429 or 5xx (an outage) keeps it for the next start.
-[[nodiscard]] common::Result<std::optional<PlayerProfile>> login_restore(LoginServices& services, SessionState& state);
-void logout(LoginServices& services, SessionState& state, SocialState& social);
+[[nodiscard]] common::Result<std::optional<PlayerProfile>> login_restore(LoginServices& services,
+                                                                         core::SessionState& state);
+void logout(LoginServices& services, core::SessionState& state, core::SocialState& social);
 
 }  // namespace orvane::auth

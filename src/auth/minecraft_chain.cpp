@@ -91,8 +91,8 @@ common::Result<std::string> minecraft_token(common::HttpClient& client, const co
   return std::move(*token);
 }
 
-common::Result<MinecraftSession> minecraft_profile(common::HttpClient& client, const common::Settings& settings,
-                                                   std::string minecraft_token) {
+common::Result<core::MinecraftSession> minecraft_profile(common::HttpClient& client, const common::Settings& settings,
+                                                         std::string minecraft_token) {
   auto response = client.get(common::join_url(settings.minecraft_services, "/minecraft/profile"),
                              common::bearer_header(minecraft_token));
   if (!response) return common::fail(std::move(response).error());
@@ -102,9 +102,9 @@ common::Result<MinecraftSession> minecraft_profile(common::HttpClient& client, c
         common::CommandError::network(common::http_status_error_text(response->status, response->final_url)));
   auto body = common::json_body(*response);
   if (!body) return common::fail(std::move(body).error());
-  return MinecraftSession{.name = string_member(*body, "name").value_or(""),
-                          .uuid = string_member(*body, "id").value_or(""),
-                          .access_token = std::move(minecraft_token)};
+  return core::MinecraftSession{.name = string_member(*body, "name").value_or(""),
+                                .uuid = string_member(*body, "id").value_or(""),
+                                .access_token = std::move(minecraft_token)};
 }
 
 }  // namespace
@@ -167,8 +167,8 @@ common::Result<std::string> require_user_hash(const std::optional<std::string>& 
   return *user_hash;
 }
 
-common::Result<MinecraftSession> minecraft_sign_in(common::HttpClient& client, const common::Settings& settings,
-                                                   std::string_view microsoft_token) {
+common::Result<core::MinecraftSession> minecraft_sign_in(common::HttpClient& client, const common::Settings& settings,
+                                                         std::string_view microsoft_token) {
   auto xbox = xbox_live_token(client, settings, microsoft_token);
   if (!xbox) return common::fail(std::move(xbox).error());
   auto xsts = xsts_grant(client, settings, *xbox);

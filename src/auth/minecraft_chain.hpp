@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "auth/session_state.hpp"
 #include "common/command_error.hpp"
 #include "common/http_client.hpp"
 #include "common/json_read.hpp"
 #include "common/settings.hpp"
+#include "core/session_state.hpp"
 
 namespace orvane::auth {
 
@@ -31,8 +31,8 @@ namespace orvane::auth {
 [[nodiscard]] common::Result<std::string> require_user_hash(const std::optional<std::string>& user_hash);
 
 // Runs the four steps with the caller's client; the session or the first step's failure.
-[[nodiscard]] common::Result<MinecraftSession> minecraft_sign_in(common::HttpClient& client,
-                                                                 const common::Settings& settings,
-                                                                 std::string_view microsoft_token);
+[[nodiscard]] common::Result<core::MinecraftSession> minecraft_sign_in(common::HttpClient& client,
+                                                                       const common::Settings& settings,
+                                                                       std::string_view microsoft_token);
 
 }  // namespace orvane::auth

@@ -89,7 +89,7 @@ bool acceptable_skin(std::string_view image) {
   return image.size() >= skin_min_bytes && image.size() <= skin_max_bytes && image.starts_with("\x89PNG");
 }
 
-common::Result<std::optional<std::string>> player_skin(auth::SessionState& state) {
+common::Result<std::optional<std::string>> player_skin(core::SessionState& state) {
   const auto session = state.get();
   if (!session) return std::optional<std::string>();
   auto client = common::http_client();

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "auth/session_state.hpp"
 #include "common/command_error.hpp"
+#include "core/session_state.hpp"
 
 namespace orvane::auth {
 
@@ -29,6 +29,6 @@ inline constexpr std::size_t skin_max_bytes = 262144;
 [[nodiscard]] bool acceptable_skin(std::string_view image);
 
 // The body of `player_skin`: "data:image/png;base64,..." or none.
-[[nodiscard]] common::Result<std::optional<std::string>> player_skin(auth::SessionState& state);
+[[nodiscard]] common::Result<std::optional<std::string>> player_skin(core::SessionState& state);
 
 }  // namespace orvane::auth

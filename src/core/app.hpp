@@ -11,14 +11,15 @@
 #include <string_view>
 #include <thread>
 
-#include "auth/session_state.hpp"
-#include "bridge/listener.hpp"
 #include "common/sleeper.hpp"
-#include "desktop/shell_state.hpp"
+#include "core/bridge_endpoint.hpp"
 #include "core/command_registry.hpp"
 #include "core/game_probe.hpp"
 #include "core/host.hpp"
+#include "core/session_state.hpp"
+#include "core/shell_state.hpp"
 #include "core/task_runner.hpp"
+#include "platform/bridge_listener.hpp"
 
 namespace orvane::core {
 
@@ -31,8 +32,8 @@ struct App {
   TaskRunner& tasks;
   // Whether a game of the installation runs: the tray's left click asks it.
   const GameProbe& game;
-  auth::SessionState session;
-  auth::SocialState social;
+  core::SessionState session;
+  core::SocialState social;
   CommandRegistry commands;
 
   // The deep link given on the command line of this start, if any.
@@ -40,8 +41,8 @@ struct App {
   // Written once by the setup hook on the main thread, before any task reads them;
   // absent for the whole run when the listener could not be opened. The accept loop takes
   // the listener over.
-  std::optional<bridge::BridgeEndpoint> bridge_endpoint;
-  std::optional<bridge::BridgeListener> bridge_listener;
+  std::optional<core::BridgeEndpoint> bridge_endpoint;
+  std::optional<platform::BridgeListener> bridge_listener;
 
   // Whether a tray holds the icon now.
   std::atomic<bool> tray_created{false};
@@ -55,7 +56,7 @@ struct App {
   std::function<void(std::string_view topic, bool watched)> set_topic_watched;
 
   // Window records, tray language and click, tool windows closing at a game's end.
-  desktop::ShellState shell;
+  core::ShellState shell;
   // Requested when the application exits: background loops (the window-state saver, the
   // notifier) end their waits and return.
   std::stop_source background_stop;

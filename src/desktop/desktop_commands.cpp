@@ -19,7 +19,7 @@ common::Result<std::string> set_desktop_settings_command(const CommandContext& c
   auto settings = call.args.record("settings", read_desktop_settings);
   if (!settings) return common::fail_message(std::move(settings).error());
   if (auto saved = save_desktop_settings(*settings); !saved) return common::fail(std::move(saved).error());
-  if (!settings->social) auth::clear_hub_session(call.app.social);
+  if (!settings->social) core::clear_hub_session(call.app.social);
   return core::json_result(to_json(*settings));
 }
 

@@ -23,7 +23,7 @@ void record_window_geometry(core::App& app, std::string_view label, bool with_si
   const core::WindowState state = app.host.window_state(label);
   if (state.minimized.value_or(false) || !state.visible.value_or(true)) return;
   if (!state.outer_position || !state.inner_size) return;
-  app.shell.windows.update(label, [&](Place& place) {
+  app.shell.windows.update(label, [&](core::Place& place) {
     place.x = state.outer_position->first;
     place.y = state.outer_position->second;
     if (with_size) {
@@ -34,7 +34,7 @@ void record_window_geometry(core::App& app, std::string_view label, bool with_si
 }
 
 bool restore_window_geometry(core::App& app, std::string_view label, bool with_size) {
-  const Place place = app.shell.windows.find(label);
+  const core::Place place = app.shell.windows.find(label);
   if (!place.x || !place.y) return false;
   // The record comes from a file the player can edit: the probe point must not overflow.
   const std::int64_t probe_x = std::int64_t{*place.x} + probe_dx;
@@ -58,19 +58,19 @@ common::Expected<void, std::string> apply_window_record(core::App& app, common::
     return built;
   }
   watch_topic(app, label, true);
-  app.shell.windows.update(label, [](Place& place) { place.open = true; });
+  app.shell.windows.update(label, [](core::Place& place) { place.open = true; });
   return {};
 }
 
 void save_window_records_on_event(core::App& app, std::string_view label) {
   if (app.shell.closing_tool_windows.take(label)) return;
   if (app.quitting) return;
-  app.shell.windows.update(label, [](Place& place) { place.open = false; });
+  app.shell.windows.update(label, [](core::Place& place) { place.open = false; });
 }
 
 void set_window_pinned(core::App& app, std::string_view label, bool pinned) {
   app.host.set_keep_above(label, pinned);
-  app.shell.windows.update(label, [pinned](Place& place) { place.pinned = pinned; });
+  app.shell.windows.update(label, [pinned](core::Place& place) { place.pinned = pinned; });
 }
 
 bool window_pinned(core::App& app, std::string_view label) { return app.shell.windows.find(label).pinned; }

@@ -27,7 +27,7 @@ Result<std::optional<install_record::InstallRecord>> load_record() {
 
 Result<std::string> install_or_update(const core::CommandContext& call, const InstallServices& services) {
   if (!legal::read_legal_record()) return fail_message(legal_required_text);
-  if (services.game->is_game_running()) return fail_message(game_running_text);
+  if (services.game.is_game_running()) return fail_message(game_running_text);
   const auto lease = core::try_begin_operation();
   if (!lease) return fail_message(core::operation_busy_text);
 
@@ -45,7 +45,7 @@ Result<std::string> install_or_update(const core::CommandContext& call, const In
 }
 
 Result<std::string> repair(const core::CommandContext& call, const InstallServices& services) {
-  if (services.game->is_game_running()) return fail_message(game_running_text);
+  if (services.game.is_game_running()) return fail_message(game_running_text);
   const auto lease = core::try_begin_operation();
   if (!lease) return fail_message(core::operation_busy_text);
   auto record = load_record();

@@ -1,10 +1,11 @@
 #pragma once
 // What the installation commands use besides the application handle, injectable so that
-// tests can record telemetry, pretend a game runs and skip real waits.
+// tests can record telemetry, pretend a game runs and skip real waits. The game probe has
+// no default: the launch answers it, and the assembly wires it.
 
 #include "common/clock.hpp"
 #include "common/sleeper.hpp"
-#include "launch/running_game.hpp"
+#include "core/game_probe.hpp"
 #include "platform/opener.hpp"
 #include "platform/platform.hpp"
 #include "platform/volumes.hpp"
@@ -13,8 +14,8 @@
 namespace orvane::installation {
 
 struct InstallServices {
-  telemetry::TelemetrySink* telemetry = &telemetry::silent_telemetry();
-  const launch::GameProbe* game = &launch::system_game_probe();
+  const core::GameProbe& game;
+  core::TelemetrySink* telemetry = &telemetry::silent_telemetry();
   common::Sleeper* sleeper = &common::system_sleeper();
   const platform::Platform* platform = &platform::current_platform();
   const platform::Volumes* volumes = &platform::system_volumes();

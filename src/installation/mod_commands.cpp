@@ -82,7 +82,7 @@ Result<std::string> optional_mods(const core::CommandContext&) {
 }
 
 Result<std::string> set_mod_enabled(const core::CommandContext& call, const InstallServices& services) {
-  if (services.game->is_game_running()) return fail_message("fermez le jeu avant de changer les mods");
+  if (services.game.is_game_running()) return fail_message("fermez le jeu avant de changer les mods");
   const auto lease = core::try_begin_operation();
   if (!lease) return fail_message(core::operation_busy_text);
   auto stored = load_stored();

@@ -102,7 +102,7 @@ class ProgressThrottle {
 };
 
 common::Result<std::string> move_install_command(const core::CommandContext& call, const InstallServices& services) {
-  if (services.game->is_game_running()) return fail_message("fermez le jeu avant de déplacer l'installation");
+  if (services.game.is_game_running()) return fail_message("fermez le jeu avant de déplacer l'installation");
   const auto lease = core::try_begin_operation();
   if (!lease) return fail_message(core::operation_busy_text);
   auto path = core::install_json_path();

@@ -147,7 +147,7 @@ common::OrderedJson to_json(const UninstallReport& report) {
 }
 
 common::Result<std::string> uninstall(const core::CommandContext& call, const InstallServices& services) {
-  if (services.game->is_game_running()) return common::fail_message("fermez le jeu avant de désinstaller");
+  if (services.game.is_game_running()) return common::fail_message("fermez le jeu avant de désinstaller");
   const auto lease = core::try_begin_operation();
   if (!lease) return common::fail_message(core::operation_busy_text);
   auto path = core::install_json_path();

@@ -61,7 +61,7 @@ common::Result<std::string> read_answer(const common::HttpResponse& response) {
   return common::fail_message(std::move(*text));
 }
 
-common::Result<std::string> attest(common::HttpClient& client, const auth::MinecraftSession& session,
+common::Result<std::string> attest(common::HttpClient& client, const core::MinecraftSession& session,
                                    std::string_view report_json, const auth::JoinTiming& join_timing) {
   const std::string url = common::join_url(common::hub_base_url(), "/v1/attest");
   const std::string nonce = common::new_nonce();
@@ -102,7 +102,7 @@ std::string launch_warning(const CommandError& error) {
   return "Jeu lancé sans attestation (" + error.display() + ") : certains serveurs Orvane refuseront la connexion.";
 }
 
-common::Expected<Attestation, AttestationRefusal> request_attestation(const auth::MinecraftSession& session,
+common::Expected<Attestation, AttestationRefusal> request_attestation(const core::MinecraftSession& session,
                                                                       std::string_view report_json,
                                                                       const auth::JoinTiming& join_timing) {
   auto client = common::http_client();

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "auth/mojang_join.hpp"
-#include "auth/session_state.hpp"
 #include "common/command_error.hpp"
+#include "core/session_state.hpp"
 
 namespace orvane::launch {
 
@@ -46,6 +46,6 @@ struct AttestationRefusal {
 // Joins Mojang with sha1(nonce + report) as the server id, then posts to "/v1/attest" of the
 // hub in force. `report_json` is the mods report exactly as the hub is to read it.
 [[nodiscard]] common::Expected<Attestation, AttestationRefusal> request_attestation(
-    const auth::MinecraftSession& session, std::string_view report_json, const auth::JoinTiming& join_timing);
+    const core::MinecraftSession& session, std::string_view report_json, const auth::JoinTiming& join_timing);
 
 }  // namespace orvane::launch

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "bridge/listener.hpp"
+#include "core/bridge_endpoint.hpp"
 
 namespace orvane::launch {
 
 struct GameVariables {
   std::optional<std::string> attestation;
   std::optional<std::string> pack_version;
-  std::optional<bridge::BridgeEndpoint> bridge;
+  std::optional<core::BridgeEndpoint> bridge;
 };
 
 // `inherited` holds "NAME=value" entries.

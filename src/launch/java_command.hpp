@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "auth/session_state.hpp"
 #include "common/command_error.hpp"
+#include "core/session_state.hpp"
 #include "platform/platform.hpp"
 
 namespace orvane::launch {
@@ -44,7 +44,7 @@ struct LaunchTarget {
   std::string version_id;  // the loader's profile
   std::filesystem::path java;
   std::uint64_t ram_mb = 0;
-  auth::MinecraftSession session;
+  core::MinecraftSession session;
 };
 
 enum class GarbageCollector { zgc, g1 };

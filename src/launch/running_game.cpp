@@ -96,14 +96,14 @@ bool is_game_running() { return running_game().is_game_running(); }
 
 namespace {
 
-class SystemGameProbe final : public GameProbe {
+class SystemGameProbe final : public core::GameProbe {
  public:
   [[nodiscard]] bool is_game_running() const override { return launch::is_game_running(); }
 };
 
 }  // namespace
 
-const GameProbe& system_game_probe() {
+const core::GameProbe& system_game_probe() {
   static const SystemGameProbe probe;
   return probe;
 }

@@ -106,11 +106,7 @@ class RunningGame {
 // ask before acting.
 [[nodiscard]] bool is_game_running();
 
-// The same question behind the core's interface, for the commands whose tests pretend a game
-// runs.
-using GameProbe = core::GameProbe;
-
-// The product's probe: `is_game_running()`.
-[[nodiscard]] const GameProbe& system_game_probe();
+// The product's answer to the core's game probe: `is_game_running()`.
+[[nodiscard]] const core::GameProbe& system_game_probe();
 
 }  // namespace orvane::launch

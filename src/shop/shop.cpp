@@ -59,7 +59,7 @@ common::Result<common::Json> shop_catalog() {
   return common::lenient_json_body(*response);
 }
 
-common::Result<common::Json> shop_grades(auth::SessionState& state, auth::SocialState& social,
+common::Result<common::Json> shop_grades(core::SessionState& state, core::SocialState& social,
                                          const social::HubServices& services) {
   const auto player = social::hub_player(state, social);
   if (!player) return common::fail_message("connectez-vous pour voir vos grades");
@@ -73,8 +73,8 @@ common::Result<common::Json> shop_grades(auth::SessionState& state, auth::Social
   return common::lenient_json_body(*response);
 }
 
-common::Status shop_buy(const UrlOpener& open, std::string_view item, auth::SessionState& state,
-                        auth::SocialState& social, const social::HubServices& services) {
+common::Status shop_buy(const UrlOpener& open, std::string_view item, core::SessionState& state,
+                        core::SocialState& social, const social::HubServices& services) {
   const auto player = social::hub_player(state, social);
   if (!player) return common::fail_message("connectez-vous pour acheter");
   auto client = common::http_client();
@@ -89,7 +89,7 @@ common::Status shop_buy(const UrlOpener& open, std::string_view item, auth::Sess
   if (!response) return common::fail(std::move(response).error());
   const long status = response->status;
   if (status < 200 || status > 299) {
-    if (status == 401) auth::clear_hub_session(social);
+    if (status == 401) core::clear_hub_session(social);
     return common::fail_message(checkout_refusal_text(status, response->body));
   }
   auto url = common::read_body(*response, read_checkout_url);

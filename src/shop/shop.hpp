@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "auth/session_state.hpp"
 #include "common/command_error.hpp"
 #include "common/json_read.hpp"
+#include "core/session_state.hpp"
 #include "social/hub_session.hpp"
 
 namespace orvane::shop {
@@ -29,9 +29,9 @@ using UrlOpener = std::function<common::Expected<void, std::string>(const std::s
 // The bodies of `shop_catalog`, `shop_grades` and `shop_buy`. The JSON documents of the hub
 // are returned as read (leniently), for the page.
 [[nodiscard]] common::Result<common::Json> shop_catalog();
-[[nodiscard]] common::Result<common::Json> shop_grades(auth::SessionState& state, auth::SocialState& social,
+[[nodiscard]] common::Result<common::Json> shop_grades(core::SessionState& state, core::SocialState& social,
                                                        const social::HubServices& services);
-[[nodiscard]] common::Status shop_buy(const UrlOpener& open, std::string_view item, auth::SessionState& state,
-                                      auth::SocialState& social, const social::HubServices& services);
+[[nodiscard]] common::Status shop_buy(const UrlOpener& open, std::string_view item, core::SessionState& state,
+                                      core::SocialState& social, const social::HubServices& services);
 
 }  // namespace orvane::shop

@@ -33,7 +33,7 @@ common::OrderedJson to_json(const std::vector<Friend>& friends) {
   return list;
 }
 
-common::Result<std::vector<Friend>> fetch_friends(bool social_on, auth::SessionState& state, auth::SocialState& social,
+common::Result<std::vector<Friend>> fetch_friends(bool social_on, core::SessionState& state, core::SocialState& social,
                                                   const HubServices& services) {
   if (!social_on) return std::vector<Friend>();
   const auto player = hub_player(state, social);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "auth/session_state.hpp"
 #include "common/command_error.hpp"
 #include "common/json_read.hpp"
+#include "core/session_state.hpp"
 #include "social/hub_session.hpp"
 
 namespace orvane::social {
@@ -28,7 +28,7 @@ struct Friend {
 [[nodiscard]] common::OrderedJson to_json(const std::vector<Friend>& friends);
 
 // The body of `friends`; `social_on` is the desktop setting read for this call.
-[[nodiscard]] common::Result<std::vector<Friend>> fetch_friends(bool social_on, auth::SessionState& state,
-                                                                auth::SocialState& social, const HubServices& services);
+[[nodiscard]] common::Result<std::vector<Friend>> fetch_friends(bool social_on, core::SessionState& state,
+                                                                core::SocialState& social, const HubServices& services);
 
 }  // namespace orvane::social

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "auth/session_state.hpp"
 #include "common/command_error.hpp"
 #include "common/http_client.hpp"
+#include "core/session_state.hpp"
 
 namespace orvane::social {
 
@@ -18,6 +18,6 @@ inline constexpr const char* hub_session_expired_text = "session expirée, rées
 // "session expirée, réessayez"; any other status 400..599 fails with the network kind;
 // every other answer is returned.
 [[nodiscard]] common::Result<common::HttpResponse> get_as_player(common::HttpClient& client, std::string url,
-                                                                 std::string_view hub_token, auth::SocialState& social);
+                                                                 std::string_view hub_token, core::SocialState& social);
 
 }  // namespace orvane::social

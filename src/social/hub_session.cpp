@@ -11,9 +11,9 @@
 namespace orvane::social {
 namespace {
 
-auth::HubSession read_session_resp(const common::Json& value) {
+core::HubSession read_session_resp(const common::Json& value) {
   const common::ObjectReader reader(value, "SessionResp");
-  return auth::HubSession{.token = reader.required("token", common::read_string),
+  return core::HubSession{.token = reader.required("token", common::read_string),
                           .exp = reader.required("exp", common::read_u64)};
 }
 
@@ -23,7 +23,7 @@ bool reusable(std::uint64_t exp, std::uint64_t now) {
   return now <= std::numeric_limits<std::uint64_t>::max() - reuse_margin_secs && exp > now + reuse_margin_secs;
 }
 
-std::optional<HubPlayer> hub_player(const auth::SessionState& state, const auth::SocialState& social) {
+std::optional<HubPlayer> hub_player(const core::SessionState& state, const core::SocialState& social) {
   // Counted before the copy: a sign-out empties the session first and the hub session next.
   const std::uint64_t clears = social.clears();
   auto session = state.get();
@@ -32,9 +32,9 @@ std::optional<HubPlayer> hub_player(const auth::SessionState& state, const auth:
 }
 
 common::Result<std::string> ensure_hub_session(common::HttpClient& client, std::string_view hub_base,
-                                               const HubPlayer& player, auth::SocialState& social,
+                                               const HubPlayer& player, core::SocialState& social,
                                                const HubServices& services) {
-  const auth::MinecraftSession& session = player.session;
+  const core::MinecraftSession& session = player.session;
   if (const auto held = social.get(); held && reusable(held->exp, common::unix_now_secs(services.clock)))
     return held->token;
 

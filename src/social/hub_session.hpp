@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "auth/mojang_join.hpp"
-#include "auth/session_state.hpp"
 #include "common/clock.hpp"
 #include "common/command_error.hpp"
 #include "common/http_client.hpp"
+#include "core/session_state.hpp"
 
 namespace orvane::social {
 
@@ -32,19 +32,19 @@ struct HubServices {
 // the session was copied: a sign-out that falls between the copy and the call then keeps
 // the call from storing a hub session opened for the player who left.
 struct HubPlayer {
-  auth::MinecraftSession session;
+  core::MinecraftSession session;
   std::uint64_t hub_clears_seen = 0;
 };
 
 // None when nobody is signed in.
-[[nodiscard]] std::optional<HubPlayer> hub_player(const auth::SessionState& state, const auth::SocialState& social);
+[[nodiscard]] std::optional<HubPlayer> hub_player(const core::SessionState& state, const core::SocialState& social);
 
 // The hub bearer token: the stored one while reusable, else a new hub session. The lock of
 // `social` is held only for the reuse test and the store, never across a request; a new
 // session is not stored when `social` was cleared since `player` was read (it is still
 // returned).
 [[nodiscard]] common::Result<std::string> ensure_hub_session(common::HttpClient& client, std::string_view hub_base,
-                                                             const HubPlayer& player, auth::SocialState& social,
+                                                             const HubPlayer& player, core::SocialState& social,
                                                              const HubServices& services);
 
 }  // namespace orvane::social

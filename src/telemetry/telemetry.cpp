@@ -3,14 +3,14 @@
 namespace orvane::telemetry {
 namespace {
 
-class SilentTelemetry final : public TelemetrySink {
+class SilentTelemetry final : public core::TelemetrySink {
  public:
   void queue_event(std::string_view, std::optional<std::string>, std::optional<std::string>) override {}
 };
 
 }  // namespace
 
-TelemetrySink& silent_telemetry() {
+core::TelemetrySink& silent_telemetry() {
   static SilentTelemetry sink;
   return sink;
 }

@@ -8,9 +8,10 @@
 #include <functional>
 #include <string>
 
+#include "core/app.hpp"
 #include "fakes/fake_app.hpp"
 #include "installation/install_run.hpp"
-#include "core/app.hpp"
+#include "launch/running_game.hpp"
 
 namespace {
 
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
   InlineRunner tasks;
   const orvane::testing::SwitchedGame game;
   orvane::core::App app(host, tasks, game);
-  const orvane::installation::InstallServices services;
+  const orvane::installation::InstallServices services{.game = orvane::launch::system_game_probe()};
   auto outcome = orvane::installation::run_install(app, services, argv[1], std::nullopt, false);
   if (!outcome) {
     std::fprintf(stderr, "%s\n", outcome.error().display().c_str());

@@ -34,7 +34,7 @@ core::CallOutcome AccountsWorld::run(const std::string& name, const std::string&
 }
 
 void AccountsWorld::sign_in() {
-  fake.app.session.store(auth::MinecraftSession{
+  fake.app.session.store(core::MinecraftSession{
       .name = accounts.player().name, .uuid = accounts.player().uuid, .access_token = FakeAccounts::minecraft_access});
 }
 

@@ -181,7 +181,7 @@ TEST(LoginFinish, AGrantWithAnErrorStillSignsInAndOneWithoutRefreshTokenKeepsThe
 
 TEST(LoginFinish, AChainFailureKeepsTheNewRefreshTokenAndTheEarlierSession) {
   AccountsWorld world;
-  world.fake.app.session.store(MinecraftSession{.name = "earlier", .uuid = "u", .access_token = "t"});
+  world.fake.app.session.store(core::MinecraftSession{.name = "earlier", .uuid = "u", .access_token = "t"});
   world.server.on("GET", "/minecraft/profile", [](const FakeRequest&) { return json("{}", 404); });
   script_token_answers(world, {granted});
   EXPECT_EQ(world.run("login_finish", finish_args(0, 900)).payload,
@@ -316,7 +316,7 @@ TEST(LoginRestore, ASignOutOrANewSignInDuringTheRestoreWinsWhateverMicrosoftAnsw
 
 TEST(LoginRestore, ARestoreWhoseChainEndsAfterANewSignInBeganLeavesTheSignedInPlayerAlone) {
   AccountsWorld world;
-  world.fake.app.session.store(MinecraftSession{.name = "earlier", .uuid = "u", .access_token = "t"});
+  world.fake.app.session.store(core::MinecraftSession{.name = "earlier", .uuid = "u", .access_token = "t"});
   ASSERT_TRUE(world.credentials.write("VozudaDezuzudLauncher", "microsoft-refresh-token", "stored"));
   world.server.on("POST", "/authentication/login_with_xbox", [&world](const FakeRequest&) {
     (void)world.run("login_begin");
@@ -355,7 +355,7 @@ TEST(Logout, ForgetsTokenSessionAndHubSessionEvenWhenSignedOut) {
   AccountsWorld world;
   EXPECT_EQ(world.run("logout").payload, "null");
   world.sign_in();
-  world.fake.app.social.store(HubSession{.token = "hub", .exp = 1});
+  world.fake.app.social.store(core::HubSession{.token = "hub", .exp = 1});
   ASSERT_TRUE(world.credentials.write("VozudaDezuzudLauncher", "microsoft-refresh-token", "stored"));
   EXPECT_EQ(world.run("logout").payload, "null");
   EXPECT_FALSE(world.fake.app.session.get());

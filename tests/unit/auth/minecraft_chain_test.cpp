@@ -15,7 +15,7 @@ FakeResponse json(std::string body, int status = 200) {
   return FakeResponse{status, std::move(body), {{"Content-Type", "application/json"}}};
 }
 
-common::Result<MinecraftSession> sign_in(AccountsWorld&) {
+common::Result<core::MinecraftSession> sign_in(AccountsWorld&) {
   auto client = common::http_client();
   if (!client) return common::fail(std::move(client).error());
   return minecraft_sign_in(*client, *common::current_settings(), "ms-token");

@@ -44,7 +44,7 @@ TEST(PlayerSkin, TheProfileIdIsTheUuidsHexDigits) {
   EXPECT_EQ(profile_id_digits("0123abcd-4567-89EF-0123-456789abcdef"), "0123abcd456789EF0123456789abcdef");
   EXPECT_FALSE(profile_id_digits("0123abcd-4567-89ef-0123-456789abcde"));
   AccountsWorld world;
-  world.fake.app.session.store(auth::MinecraftSession{.name = "n", .uuid = "123", .access_token = "t"});
+  world.fake.app.session.store(core::MinecraftSession{.name = "n", .uuid = "123", .access_token = "t"});
   EXPECT_EQ(world.run("player_skin").payload, "UUID invalide");
   EXPECT_TRUE(world.server.requests().empty());
 }

@@ -65,7 +65,7 @@ TEST_F(DesktopSettingsFile, CommandsReadAndWriteTheFile) {
   EXPECT_EQ(answer->outcome.payload, defaults_text);
 
   // Absent members take their defaults; social off forgets the hub session.
-  fake.app.social.store(auth::HubSession{"jeton", 99});
+  fake.app.social.store(core::HubSession{"jeton", 99});
   answer = fake.call("set_desktop_settings", R"({"settings":{"close_to_tray":true,"extra":1}})");
   fake.tasks.run_all();
   ASSERT_TRUE(answer->answered);
@@ -88,7 +88,7 @@ TEST_F(DesktopSettingsFile, CommandsReadAndWriteTheFile) {
 TEST_F(DesktopSettingsFile, AFailedWriteKeepsTheHubSession) {
   // The data folder's place is taken by a file: it cannot be created.
   std::ofstream(dirs / "VozudaDezuzud") << "x";
-  fake.app.social.store(auth::HubSession{"jeton", 99});
+  fake.app.social.store(core::HubSession{"jeton", 99});
   auto answer = fake.call("set_desktop_settings", R"({"settings":{"social":false}})");
   fake.tasks.run_all();
   ASSERT_TRUE(answer->answered);

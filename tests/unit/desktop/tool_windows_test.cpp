@@ -58,7 +58,8 @@ TEST_F(ToolWindowsTest, ChatOpenedTwiceIsOneWindowBroughtForward) {
 }
 
 TEST_F(ToolWindowsTest, ChatComesBackPinnedAtItsSavedPlace) {
-  fake.app.shell.windows.update("chat", [](Place& place) { place = Place{300, 200, 500u, 700u, false, true}; });
+  fake.app.shell.windows.update("chat",
+                                [](core::Place& place) { place = core::Place{300, 200, 500u, 700u, false, true}; });
   open_chat_window(fake.app, false);
   ASSERT_EQ(fake.host.built.size(), 1u);
   EXPECT_TRUE(fake.host.built.front().keep_above);
@@ -78,7 +79,7 @@ TEST_F(ToolWindowsTest, OptimizationOpensBesideTheTrayClickWithoutASavedPlace) {
 }
 
 TEST_F(ToolWindowsTest, OptimizationRestoresItsPositionButNeverItsSize) {
-  fake.app.shell.windows.update("optimization", [](Place& place) { place = Place{40, 60, 900u, 900u}; });
+  fake.app.shell.windows.update("optimization", [](core::Place& place) { place = core::Place{40, 60, 900u, 900u}; });
   open_optimization_window(fake.app, false);
   EXPECT_EQ(fake.host.window_calls(),
             (std::vector<std::string>{"build optimization", "move optimization 40 60", "reveal optimization nofocus"}));
@@ -107,8 +108,8 @@ TEST_F(ToolWindowsTest, AGameEndClosesToolWindowsThatTheNextLaunchReopens) {
 
   testing::FakeApp next;
   next.host.monitor_list = fake.host.monitor_list;
-  next.app.shell.windows.update("chat", [](Place& place) { place.open = true; });
-  next.app.shell.windows.update("optimization", [](Place& place) { place.open = true; });
+  next.app.shell.windows.update("chat", [](core::Place& place) { place.open = true; });
+  next.app.shell.windows.update("optimization", [](core::Place& place) { place.open = true; });
   reopen_saved_windows(next.app);
   ASSERT_EQ(next.host.built.size(), 2u);
   EXPECT_EQ(next.host.built[0].label, "chat");

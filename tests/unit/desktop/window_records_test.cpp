@@ -1,4 +1,4 @@
-#include "desktop/window_records.hpp"
+#include "core/window_records.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +35,9 @@ TEST_F(WindowRecordsTest, MovesAndResizesAreRecordedUnlessMinimizedOrHidden) {
   fake.host.states["optimization"] = shown_at(1500, 400, 380, 620);
   event("main", WindowEventKind::moved);
   event("optimization", WindowEventKind::resized);
-  EXPECT_EQ(fake.app.shell.windows.find("main"), (Place{100, 50, 1200u, 720u, false, false}));
+  EXPECT_EQ(fake.app.shell.windows.find("main"), (core::Place{100, 50, 1200u, 720u, false, false}));
   // The optimisation window's size is never recorded.
-  EXPECT_EQ(fake.app.shell.windows.find("optimization"), (Place{1500, 400, {}, {}, false, false}));
+  EXPECT_EQ(fake.app.shell.windows.find("optimization"), (core::Place{1500, 400, {}, {}, false, false}));
 
   auto minimized = shown_at(-32000, -32000, 160, 28);
   minimized.minimized = true;
@@ -48,7 +48,7 @@ TEST_F(WindowRecordsTest, MovesAndResizesAreRecordedUnlessMinimizedOrHidden) {
   event("main", WindowEventKind::resized);
   fake.host.states["main"] = core::WindowState{false, true, std::nullopt, std::pair{1u, 1u}};
   event("main", WindowEventKind::moved);
-  EXPECT_EQ(fake.app.shell.windows.find("main"), (Place{100, 50, 1200u, 720u, false, false}));
+  EXPECT_EQ(fake.app.shell.windows.find("main"), (core::Place{100, 50, 1200u, 720u, false, false}));
 }
 
 TEST_F(WindowRecordsTest, RestoresOnlyWhenAMonitorContainsThePoint) {
@@ -74,7 +74,7 @@ TEST_F(WindowRecordsTest, PositionWithoutSizeRestoresThePositionOnly) {
 
 TEST_F(WindowRecordsTest, ForeignLabelsAreKeptAndWrittenBackPretty) {
   write_file(R"({"other":{"x":-5,"y":6,"w":7,"h":8,"open":true,"pinned":true,"extra":[]}})");
-  fake.app.shell.windows.update("chat", [](Place& place) { place.pinned = true; });
+  fake.app.shell.windows.update("chat", [](core::Place& place) { place.pinned = true; });
   fake.app.shell.windows.save(false);
   EXPECT_EQ(file_text(), R"({
   "chat": {
@@ -100,16 +100,16 @@ TEST_F(WindowRecordsTest, AWronglyTypedRecordEmptiesTheStore) {
   for (const char* content : {R"({"main":{"x":1,"y":"2"},"chat":{"open":true}})", R"([{"x":1}])",
                               R"({"main":{"x":1.5}})", R"({"main":{"w":-1}})", R"({"main":{"open":null}})"}) {
     write_file(content);
-    WindowRecords records{core::windows_json_path};
-    EXPECT_EQ(records.find("main"), Place{}) << content;
-    EXPECT_EQ(records.find("chat"), Place{}) << content;
+    core::WindowRecords records{core::windows_json_path};
+    EXPECT_EQ(records.find("main"), core::Place{}) << content;
+    EXPECT_EQ(records.find("chat"), core::Place{}) << content;
   }
 }
 
 TEST_F(WindowRecordsTest, SavesOnlyAfterAChange) {
   fake.app.shell.windows.save(false);
   EXPECT_FALSE(fs::exists(file));
-  fake.app.shell.windows.update("main", [](Place& place) { place.x = 1; });
+  fake.app.shell.windows.update("main", [](core::Place& place) { place.x = 1; });
   fake.app.shell.windows.save(false);
   ASSERT_TRUE(fs::exists(file));
   fs::remove(file);
@@ -118,12 +118,12 @@ TEST_F(WindowRecordsTest, SavesOnlyAfterAChange) {
 }
 
 TEST_F(WindowRecordsTest, TheExitSaveIsTheLastWrite) {
-  fake.app.shell.windows.update("main", [](Place& place) { place.x = 1; });
+  fake.app.shell.windows.update("main", [](core::Place& place) { place.x = 1; });
   save_window_records_for_exit(fake.app);
   EXPECT_TRUE(fake.app.quitting);
   EXPECT_NE(file_text().find("\"x\": 1,"), std::string::npos);
   // A periodic save after the exit began writes nothing; a second exit save still does.
-  fake.app.shell.windows.update("main", [](Place& place) { place.x = 2; });
+  fake.app.shell.windows.update("main", [](core::Place& place) { place.x = 2; });
   fake.app.shell.windows.save(false);
   EXPECT_NE(file_text().find("\"x\": 1,"), std::string::npos);
   save_window_records_for_exit(fake.app);
@@ -170,8 +170,8 @@ TEST_F(WindowRecordsTest, TheSaverWritesWithinASecondOfAChange) {
   SteppedSleeper sleeper;
   start_window_state_saver(fake.app, sleeper);
   sleeper.wait_asleep();
-  fake.app.shell.windows.update("main", [](Place& place) { place.x = 3; });
-  fake.app.shell.windows.update("main", [](Place& place) { place.x = 4; });
+  fake.app.shell.windows.update("main", [](core::Place& place) { place.x = 3; });
+  fake.app.shell.windows.update("main", [](core::Place& place) { place.x = 4; });
   EXPECT_FALSE(fs::exists(file));
   sleeper.step();
   EXPECT_NE(file_text().find("\"x\": 4,"), std::string::npos);
@@ -193,7 +193,7 @@ TEST_F(WindowRecordsTest, PinningIsRecordedEvenWhenTheHostRefuses) {
 
 TEST_F(WindowRecordsTest, TheOpenFlagFollowsHowAToolWindowWasClosed) {
   const auto opened = [&](const char* label) {
-    fake.app.shell.windows.update(label, [](Place& place) { place.open = true; });
+    fake.app.shell.windows.update(label, [](core::Place& place) { place.open = true; });
   };
   std::vector<std::pair<std::string, bool>> watched;
   fake.app.set_topic_watched = [&](std::string_view topic, bool on) { watched.emplace_back(topic, on); };

@@ -21,7 +21,7 @@ namespace orvane::installation {
 
 namespace fs = std::filesystem;
 
-class RecordingTelemetry final : public telemetry::TelemetrySink {
+class RecordingTelemetry final : public core::TelemetrySink {
  public:
   void queue_event(std::string_view event, std::optional<std::string> detail,
                    std::optional<std::string> pack) override {
@@ -57,7 +57,6 @@ class InstallFixture : public ::testing::Test {
       ::unsetenv(name);
     world.use_in_settings();
     services.telemetry = &telemetry;
-    services.game = &game;
     services.sleeper = &sleeper;
     services.platform = &platform::linux_platform();
     services.opener = &opener;
@@ -112,7 +111,7 @@ class InstallFixture : public ::testing::Test {
   testing::SwitchedGame game;
   RecordingOpener opener;
   testing::RecordingSleeper sleeper;
-  InstallServices services;
+  InstallServices services{.game = game};
 };
 
 }  // namespace orvane::installation

@@ -9,14 +9,14 @@
 #include "common/digest.hpp"
 #include "common/files.hpp"
 #include "common/settings.hpp"
-#include "desktop/window_records.hpp"
+#include "core/data_folder.hpp"
+#include "core/operation_guard.hpp"
+#include "core/window_records.hpp"
 #include "fakes/accounts_world.hpp"
 #include "fakes/fifo.hpp"
 #include "fakes/game_process.hpp"
 #include "fakes/test_dirs.hpp"
 #include "install_record/record_store.hpp"
-#include "core/data_folder.hpp"
-#include "core/operation_guard.hpp"
 
 namespace orvane::launch {
 namespace {
@@ -68,7 +68,7 @@ class LaunchGame : public ::testing::Test {
     world.server.on("POST", "/v1/attest", [](const FakeRequest&) {
       return FakeResponse{200, R"({"token":"att-1"})", {}};
     });
-    world.fake.app.bridge_endpoint = bridge::BridgeEndpoint{4242, std::string(64, 'b')};
+    world.fake.app.bridge_endpoint = core::BridgeEndpoint{4242, std::string(64, 'b')};
     environment = {
         "PATH=/usr/bin",           "ORVANE_ATTESTATION=stale",        "ORVANE_BRIDGE=stale",
         "ORVANE_PACK_VERSION=0.1", "FAKE_JAVA_DUMP=" + dump.string(), "FAKE_JAVA_HOLD=" + (dir / "end").string()};
@@ -170,7 +170,7 @@ class LaunchGame : public ::testing::Test {
 TEST_F(LaunchGame, StartsTheGameWithItsCommandLineAndEnvironmentAndHidesTheLauncher) {
   world.sign_in();
   // Chat was open when the last game ended: it comes back with this one.
-  world.fake.app.shell.windows.update("chat", [](desktop::Place& place) { place.open = true; });
+  world.fake.app.shell.windows.update("chat", [](core::Place& place) { place.open = true; });
   EXPECT_EQ(launch(), "null");
   const Json started = testing::read_game_dump(dump);
   ASSERT_FALSE(started.is_null());

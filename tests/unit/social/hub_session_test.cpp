@@ -67,11 +67,11 @@ TEST_F(HubSessionTest, ReusesAStoredSessionOnlyWhileMoreThan120SecondsRemain) {
   EXPECT_TRUE(reusable(121, 0));  // a clock before 1970 reads as 0
   EXPECT_FALSE(reusable(std::numeric_limits<std::uint64_t>::max(), std::numeric_limits<std::uint64_t>::max() - 1));
 
-  world.fake.app.social.store(auth::HubSession{.token = "held", .exp = now_secs + 121});
+  world.fake.app.social.store(core::HubSession{.token = "held", .exp = now_secs + 121});
   EXPECT_EQ(*ensure(), "held");
   EXPECT_TRUE(world.server.requests().empty());
 
-  world.fake.app.social.store(auth::HubSession{.token = "stale", .exp = now_secs + 120});
+  world.fake.app.social.store(core::HubSession{.token = "stale", .exp = now_secs + 120});
   hub_answers(R"({"token":"renewed","exp":1800003600})");
   EXPECT_EQ(*ensure(), "renewed");
   EXPECT_EQ(world.fake.app.social.get()->token, "renewed");
@@ -81,7 +81,7 @@ TEST_F(HubSessionTest, AnUnreadableOrRefusedAnswerFailsWithTheNetworkKindAndKeep
   const std::pair<const char*, int> answers[] = {
       {R"({"token":"t","exp":-5})", 200}, {R"({"exp":5})", 200}, {R"({"token":"t","exp":1.5})", 200}, {"{}", 403}};
   for (const auto& [body, status] : answers) {
-    world.fake.app.social.store(auth::HubSession{.token = "stale", .exp = 1});
+    world.fake.app.social.store(core::HubSession{.token = "stale", .exp = 1});
     hub_answers(body, status);
     auto token = ensure();
     ASSERT_FALSE(token) << body;
@@ -100,7 +100,7 @@ TEST_F(HubSessionTest, AJoinFailureIsReturnedUnchanged) {
 
 TEST_F(HubSessionTest, ARenewalThatEndsAfterAClearIsNotStored) {
   world.server.on("POST", session_path, [this](const FakeRequest&) {
-    auth::clear_hub_session(world.fake.app.social);
+    core::clear_hub_session(world.fake.app.social);
     return FakeResponse{200, R"({"token":"late","exp":1800003600})", {{"Content-Type", "application/json"}}};
   });
   EXPECT_EQ(*ensure(), "late");

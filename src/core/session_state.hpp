@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-namespace orvane::auth {
+namespace orvane::core {
 
 // The signed-in player as the rest of the launcher sees it; built by the token chain,
 // copied whole by its users, never changed in place.
@@ -96,4 +96,4 @@ class SocialState : public GuardedOptional<HubSession> {};
 // nothing else when there is none.
 inline void clear_hub_session(SocialState& social) { social.clear(); }
 
-}  // namespace orvane::auth
+}  // namespace orvane::core

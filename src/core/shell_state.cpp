@@ -1,8 +1,8 @@
-#include "desktop/shell_state.hpp"
+#include "core/shell_state.hpp"
 
 #include <algorithm>
 
-namespace orvane::desktop {
+namespace orvane::core {
 
 void ClosingWindows::add(std::string_view label) {
   const std::lock_guard lock(mutex_);
@@ -17,4 +17,4 @@ bool ClosingWindows::take(std::string_view label) {
   return true;
 }
 
-}  // namespace orvane::desktop
+}  // namespace orvane::core

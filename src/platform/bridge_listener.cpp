@@ -1,4 +1,4 @@
-#include "bridge/listener.hpp"
+#include "platform/bridge_listener.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace orvane::bridge {
+namespace orvane::platform {
 namespace {
 
 std::string errno_text() { return std::strerror(errno); }
@@ -48,4 +48,4 @@ common::Expected<BridgeListener, ListenerError> open_bridge_listener() {
   return BridgeListener(fd, ntohs(bound.sin_port));
 }
 
-}  // namespace orvane::bridge
+}  // namespace orvane::platform

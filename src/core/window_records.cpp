@@ -1,10 +1,10 @@
-#include "desktop/window_records.hpp"
+#include "core/window_records.hpp"
 
 #include "common/files.hpp"
 #include "common/json_write.hpp"
 #include "core/data_file.hpp"
 
-namespace orvane::desktop {
+namespace orvane::core {
 namespace {
 
 template <class Number>
@@ -89,4 +89,4 @@ void WindowRecords::save(bool final) {
   (void)common::write_file_atomic(*path, text, {.create_parents = true});
 }
 
-}  // namespace orvane::desktop
+}  // namespace orvane::core

@@ -16,7 +16,7 @@
 #include "common/command_error.hpp"
 #include "common/json_read.hpp"
 
-namespace orvane::desktop {
+namespace orvane::core {
 
 // Position of the outer frame and size of the inner area, physical pixels of the virtual
 // desktop; none when never recorded.
@@ -68,4 +68,4 @@ class WindowRecords {
   bool finished_ = false;
 };
 
-}  // namespace orvane::desktop
+}  // namespace orvane::core

@@ -1,18 +1,12 @@
 #pragma once
-// The game bridge's listening socket on 127.0.0.1, and the endpoint handed to the game.
+// The game bridge's listening socket on 127.0.0.1.
 
 #include <cstdint>
 #include <string>
 
 #include "common/expected.hpp"
 
-namespace orvane::bridge {
-
-// Made once when the listener opens; the game must present the token.
-struct BridgeEndpoint {
-  std::uint16_t port = 0;
-  std::string token;  // 64 lowercase hex digits
-};
+namespace orvane::platform {
 
 // A non-blocking TCP listener bound to 127.0.0.1; owns its descriptor.
 class BridgeListener {
@@ -43,4 +37,4 @@ struct ListenerError {
 // chosen port. Whatever was opened is closed on failure.
 [[nodiscard]] common::Expected<BridgeListener, ListenerError> open_bridge_listener();
 
-}  // namespace orvane::bridge
+}  // namespace orvane::platform

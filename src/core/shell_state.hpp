@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "desktop/window_records.hpp"
 #include "core/data_folder.hpp"
+#include "core/window_records.hpp"
 
-namespace orvane::desktop {
+namespace orvane::core {
 
 template <class Value>
 class Guarded {
@@ -54,4 +54,4 @@ struct ShellState {
   Guarded<std::optional<std::pair<double, double>>> last_tray_click;
 };
 
-}  // namespace orvane::desktop
+}  // namespace orvane::core
