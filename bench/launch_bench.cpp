@@ -22,11 +22,12 @@
 #include <vector>
 
 #include "common/digest.hpp"
+#include "core/data_folder.hpp"
+#include "desktop/tool_windows.hpp"
 #include "fakes/accounts_world.hpp"
 #include "fakes/test_dirs.hpp"
 #include "install_record/record_store.hpp"
 #include "launch/launch_commands.hpp"
-#include "core/data_folder.hpp"
 
 extern char** environ;
 
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
     launch::RunningGame game(start);
     launch::LastLaunch launches;
     launch::LaunchServices services{
+        .windows = desktop::desktop_game_windows(),
         .game = game,
         .launches = launches,
         .processes = start,

@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "assembly/startup.hpp"
+#include "assembly/wiring.hpp"
 #include "auth/auth_commands.hpp"
 #include "common/stack_thread.hpp"
 #include "config/app_context.hpp"
+#include "core/deep_link.hpp"
+#include "core/runtime.hpp"
 #include "desktop/desktop_commands.hpp"
 #include "desktop/desktop_settings.hpp"
 #include "desktop/shell_commands.hpp"
@@ -26,8 +29,6 @@
 #include "launch/launch_commands.hpp"
 #include "launch/running_game.hpp"
 #include "legal/legal.hpp"
-#include "core/deep_link.hpp"
-#include "core/runtime.hpp"
 #include "shop/shop_commands.hpp"
 #include "social/social_commands.hpp"
 
@@ -112,25 +113,18 @@ int run(int argc, char** argv) {
   });
   desktop::register_shell_commands(app.commands);
   legal::register_legal_commands(app.commands);
-  const auth::AccountServices account_services{
-      .sleeper = common::system_sleeper(),
-      .steady_clock = common::system_steady_clock(),
-      .wall_clock = common::system_wall_clock(),
-      .credentials = platform::system_credential_store(),
-      .platform = platform::current_platform(),
-      .join_attempt_limit = std::chrono::milliseconds(8000),
-      .social_enabled = [] { return desktop::load_desktop_settings().social; }};
+  const auth::AccountServices account_services = product_account_services();
   const auto stop_sign_in = auth::register_auth_commands(app.commands, account_services);
   social::register_social_commands(app.commands, account_services);
   shop::register_shop_commands(app.commands, account_services);
-  const installation::InstallServices install_services{.game = launch::system_game_probe()};
+  const installation::InstallServices install_services = product_install_services();
   register_install_commands(app.commands, install_services);
   register_mod_commands(app.commands, install_services);
   register_uninstall_command(app.commands, install_services);
   register_move_commands(app.commands, install_services);
   desktop::register_desktop_commands(app.commands);
   app.close_to_tray = [] { return desktop::load_desktop_settings().close_to_tray; };
-  register_launch_commands(app.commands, launch::system_launch_services());
+  register_launch_commands(app.commands, product_launch_services());
   host->on_command([&app](core::CommandCall call) { return core::dispatch_command(app, std::move(call)); });  // 13
   host->on_exit([&app, stop_sign_in](host::ExitPhase) {
     // Tool windows still open stay recorded as open; the background loops end.

@@ -2,13 +2,14 @@
 
 #include <cstdio>
 
+#include "assembly/wiring.hpp"
 #include "common/ids.hpp"
 #include "common/json_write.hpp"
+#include "core/deep_link.hpp"
 #include "desktop/notifier.hpp"
 #include "desktop/tray.hpp"
 #include "desktop/window_geometry.hpp"
 #include "launch/launch_commands.hpp"
-#include "core/deep_link.hpp"
 
 namespace orvane::assembly {
 
@@ -40,7 +41,7 @@ void setup_app(core::App& app) {
   open_bridge(app);
   desktop::restore_main_window(app);
   desktop::start_window_state_saver(app, *app.background_sleeper);
-  app.tasks.post_blocking([] { launch::adopt_running_game(launch::system_launch_services()); });
+  app.tasks.post_blocking([] { launch::adopt_running_game(product_launch_services()); });
 }
 
 void on_second_instance(core::App& app, std::span<const std::string> args, std::string_view /*cwd*/,

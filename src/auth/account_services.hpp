@@ -4,10 +4,10 @@
 // given here so that tests run them against fakes without sleeping.
 
 #include <chrono>
-#include <functional>
 
 #include "common/clock.hpp"
 #include "common/sleeper.hpp"
+#include "core/desktop_settings.hpp"
 #include "platform/credentials.hpp"
 #include "platform/platform.hpp"
 
@@ -21,8 +21,8 @@ struct AccountServices {
   const platform::Platform& platform;
   // The limit of one Mojang join attempt.
   std::chrono::milliseconds join_attempt_limit{8000};
-  // The desktop setting `social`, read at each `friends` call.
-  std::function<bool()> social_enabled;
+  // The player's desktop choices: `social` is read at each `friends` call.
+  const core::DesktopSettingsSource& desktop_settings;
 };
 
 }  // namespace orvane::auth

@@ -55,4 +55,18 @@ common::Status save_desktop_settings(const DesktopSettings& settings) {
   return common::write_file_atomic(*path, common::write_compact(to_json(settings)), {.create_parents = true});
 }
 
+namespace {
+
+class DesktopSettingsFile final : public core::DesktopSettingsSource {
+ public:
+  [[nodiscard]] DesktopSettings load() const override { return load_desktop_settings(); }
+};
+
+}  // namespace
+
+const core::DesktopSettingsSource& desktop_settings_file() {
+  static const DesktopSettingsFile file;
+  return file;
+}
+
 }  // namespace orvane::desktop

@@ -2,26 +2,16 @@
 // The player's desktop choices in "desktop.json". Never cached: every user reads the file
 // again when it needs a value, so a change takes effect at the next use.
 
-#include <array>
-#include <cstdint>
-#include <optional>
 #include <string>
 
 #include "common/command_error.hpp"
 #include "common/json_read.hpp"
+#include "core/desktop_settings.hpp"
 
 namespace orvane::desktop {
 
-struct DesktopSettings {
-  bool close_to_tray = false;
-  bool notifications = true;
-  bool social = false;
-  // Top-left corner of the monitor the game opens on, physical pixels; none: no choice.
-  std::optional<std::array<std::int32_t, 2>> monitor;
-  bool opening_simple = false;
-
-  bool operator==(const DesktopSettings&) const = default;
-};
+// The record this room keeps.
+using DesktopSettings = core::DesktopSettings;
 
 // Reads the record: absent members take their defaults, unknown ones are ignored; a member
 // of the wrong type (null for a boolean, a `monitor` that is not two signed 32-bit
@@ -36,5 +26,8 @@ struct DesktopSettings {
 // Writes the compact record as "desktop.json" (through a temporary file and a rename),
 // creating the data folder first. Fails with the data-folder message or the io error.
 [[nodiscard]] common::Status save_desktop_settings(const DesktopSettings& settings);
+
+// `load_desktop_settings` behind the core's interface, for the rooms that act on the choices.
+[[nodiscard]] const core::DesktopSettingsSource& desktop_settings_file();
 
 }  // namespace orvane::desktop

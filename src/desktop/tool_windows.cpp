@@ -92,4 +92,30 @@ void end_game_session_windows(core::App& app) {
   });
 }
 
+namespace {
+
+class DesktopGameWindows final : public core::GameWindows {
+ public:
+  void game_started(core::App& app) override {
+    app.host.run_on_main([&app] {
+      reopen_saved_windows(app);
+      if (app.host.has_window("main")) (void)app.host.hide_window("main");
+    });
+  }
+  void game_ended(core::App& app) override {
+    end_game_session_windows(app);
+    show_launcher(app);
+  }
+  void show_launcher(core::App& app) override {
+    app.host.run_on_main([&app] { show_main_window(app); });
+  }
+};
+
+}  // namespace
+
+core::GameWindows& desktop_game_windows() {
+  static DesktopGameWindows windows;
+  return windows;
+}
+
 }  // namespace orvane::desktop

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/app.hpp"
+#include "core/game_windows.hpp"
 
 namespace orvane::desktop {
 
@@ -27,5 +28,8 @@ void begin_game_session_windows(core::App& app, std::function<void()> watch_game
 // When the game has ended, from any thread: the open tool windows close (on the main
 // thread) but stay recorded as open.
 void end_game_session_windows(core::App& app);
+
+// The core's game windows answered by the functions above.
+[[nodiscard]] core::GameWindows& desktop_game_windows();
 
 }  // namespace orvane::desktop

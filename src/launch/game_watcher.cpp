@@ -1,7 +1,5 @@
 #include "launch/game_watcher.hpp"
 
-#include "desktop/tool_windows.hpp"
-
 namespace orvane::launch {
 
 void game_watcher(const GameWatch& watch) {
@@ -12,8 +10,7 @@ void game_watcher(const GameWatch& watch) {
   // A game launched since belongs to its own watcher, which ends the session after it.
   if (!watch.game.is_game_running()) {
     // The tool windows close but stay recorded as open; `main` comes back.
-    desktop::end_game_session_windows(app);
-    app.host.run_on_main([&app] { desktop::show_main_window(app); });
+    watch.windows.game_ended(app);
   }
   const auto exit_code = watch.game.take_exit_status(watch.child_number);
   if (const auto crash = launch::detect_game_crash(exit_code, watch.launch))

@@ -9,9 +9,10 @@
 #include <cstdint>
 
 #include "common/sleeper.hpp"
+#include "core/app.hpp"
+#include "core/game_windows.hpp"
 #include "launch/crash_detection.hpp"
 #include "launch/running_game.hpp"
-#include "core/app.hpp"
 
 namespace orvane::launch {
 
@@ -19,6 +20,7 @@ inline constexpr const char* game_crashed_event = "game-crashed";
 
 struct GameWatch {
   core::App& app;
+  core::GameWindows& windows;
   launch::RunningGame& game;
   std::uint64_t child_number = 0;    // as the running-game slot numbered the child
   launch::LastLaunch::Value launch;  // the child's game folder and start

@@ -7,8 +7,9 @@
 #include <thread>
 
 #include "common/utf8.hpp"
-#include "desktop/desktop_settings.hpp"
-#include "desktop/tool_windows.hpp"
+#include "core/app.hpp"
+#include "core/data_folder.hpp"
+#include "core/operation_guard.hpp"
 #include "install_record/record_store.hpp"
 #include "launch/attestation.hpp"
 #include "launch/game_environment.hpp"
@@ -16,9 +17,6 @@
 #include "launch/game_watcher.hpp"
 #include "launch/mods_gate.hpp"
 #include "launch/pinned_config.hpp"
-#include "core/app.hpp"
-#include "core/data_folder.hpp"
-#include "core/operation_guard.hpp"
 #include "platform/hardware.hpp"
 #include "platform/system_info.hpp"
 #include "telemetry/classify_error.hpp"
@@ -76,14 +74,11 @@ Result<StartedChild> start_in_slot(const LaunchServices& services, launch::Runni
 // show it again).
 void begin_game_session(core::App& app, const LaunchServices& services, std::uint64_t child_number,
                         launch::LastLaunch::Value launch) {
-  app.host.run_on_main([&app] {
-    desktop::reopen_saved_windows(app);
-    if (app.host.has_window("main")) (void)app.host.hide_window("main");
-  });
-  const GameWatch watch{app, services.game, child_number, std::move(launch), services.sleeper};
+  services.windows.game_started(app);
+  const GameWatch watch{app, services.windows, services.game, child_number, std::move(launch), services.sleeper};
   if (services.start_thread([watch] { game_watcher(watch); })) return;
   std::fprintf(stderr, "surveillance du jeu impossible : la fenêtre du launcher reste affichée\n");
-  app.host.run_on_main([&app] { desktop::show_main_window(app); });
+  services.windows.show_launcher(app);
 }
 
 common::Status check_game_memory(const LaunchServices& services, std::uint64_t ram_mb) {
@@ -170,8 +165,9 @@ void adopt_running_game(const LaunchServices& services) {
   (void)services.game.track_game_process(installation->java);
 }
 
-LaunchServices system_launch_services() {
+LaunchServices system_launch_services(core::GameWindows& windows, const core::DesktopSettingsSource& desktop_settings) {
   return LaunchServices{
+      .windows = windows,
       .game = launch::running_game(),
       .launches = launch::last_launch(),
       .processes = platform::system_process_control(),
@@ -181,8 +177,8 @@ LaunchServices system_launch_services() {
       .scan_mods = launch::scan_mods_folder,
       .total_ram_mb = [] { return platform::probe_hardware().total_ram_mb; },
       .command_line_inputs =
-          [] {
-            const auto desktop = desktop::load_desktop_settings();
+          [&desktop_settings] {
+            const auto desktop = desktop_settings.load();
             std::optional<std::pair<std::int32_t, std::int32_t>> monitor;
             if (desktop.monitor) monitor.emplace((*desktop.monitor)[0], (*desktop.monitor)[1]);
             return launch::CommandLineInputs{.platform = platform::current_platform(),

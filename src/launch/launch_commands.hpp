@@ -17,12 +17,14 @@
 #include "common/clock.hpp"
 #include "common/command_error.hpp"
 #include "common/sleeper.hpp"
+#include "core/command_registry.hpp"
+#include "core/desktop_settings.hpp"
+#include "core/game_windows.hpp"
 #include "install_record/install_record.hpp"
 #include "launch/crash_detection.hpp"
 #include "launch/java_command.hpp"
 #include "launch/mods_gate.hpp"
 #include "launch/running_game.hpp"
-#include "core/command_registry.hpp"
 
 namespace orvane::core {
 struct App;
@@ -38,6 +40,8 @@ struct SessionSampling {
 };
 
 struct LaunchServices {
+  // What a game's start and end do to the windows; the desktop answers it.
+  core::GameWindows& windows;
   launch::RunningGame& game;
   launch::LastLaunch& launches;
   platform::ProcessControl& processes;
@@ -61,9 +65,10 @@ struct LaunchServices {
 };
 
 // The process's own: real processes, waits and clocks, the installation's mods scan, the system's
-// memory and processor count, ORVANE_GC and the desktop settings; telemetry and sampling do
-// nothing yet.
-[[nodiscard]] LaunchServices system_launch_services();
+// memory and processor count, ORVANE_GC, and the windows and desktop settings the assembly
+// gives; telemetry and sampling do nothing yet.
+[[nodiscard]] LaunchServices system_launch_services(core::GameWindows& windows,
+                                                    const core::DesktopSettingsSource& desktop_settings);
 
 // The body of `launch_game`: resolves with null or the launch warning as a JSON string.
 // Refuses a memory outside the launcher window's sliders (`game_memory.hpp`), a second game

@@ -19,8 +19,8 @@ HubServices hub_services(const auth::AccountServices& services) {
 
 void register_social_commands(core::CommandRegistry& registry, const auth::AccountServices& services) {
   registry.add("friends", [services](const CommandContext& call) -> Result<std::string> {
-    const bool social_on = services.social_enabled && services.social_enabled();
-    auto friends = fetch_friends(social_on, call.app.session, call.app.social, hub_services(services));
+    auto friends = fetch_friends(services.desktop_settings.load().social, call.app.session, call.app.social,
+                                 hub_services(services));
     if (!friends) return common::fail(std::move(friends).error());
     return core::json_result(to_json(*friends));
   });

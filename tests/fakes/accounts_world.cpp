@@ -23,7 +23,7 @@ auth::AccountServices AccountsWorld::services() {
                                .credentials = credentials,
                                .platform = platform::linux_platform(),
                                .join_attempt_limit = std::chrono::milliseconds(8000),
-                               .social_enabled = [this] { return social_on; }};
+                               .desktop_settings = desktop_settings};
 }
 
 core::CallOutcome AccountsWorld::run(const std::string& name, const std::string& arguments_json) {

@@ -6,12 +6,24 @@
 #include <string>
 
 #include "auth/account_services.hpp"
+#include "core/desktop_settings.hpp"
 #include "fakes/fake_accounts.hpp"
 #include "fakes/fake_app.hpp"
 #include "fakes/fake_time.hpp"
 #include "fakes/memory_credentials.hpp"
 
 namespace orvane::testing {
+
+// Desktop settings whose `social` choice a test switches.
+class SocialSwitch final : public core::DesktopSettingsSource {
+ public:
+  [[nodiscard]] core::DesktopSettings load() const override {
+    core::DesktopSettings settings;
+    settings.social = on;
+    return settings;
+  }
+  bool on = true;
+};
 
 class AccountsWorld {
  public:
@@ -29,7 +41,8 @@ class AccountsWorld {
   FakeAccounts accounts{server};
   FakeTime time;
   MemoryCredentials credentials;
-  bool social_on = true;
+  SocialSwitch desktop_settings;
+  bool& social_on = desktop_settings.on;
   FakeApp fake;
   // What the process's exit calls.
   std::function<void()> stop_sign_in;

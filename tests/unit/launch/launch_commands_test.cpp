@@ -12,6 +12,7 @@
 #include "core/data_folder.hpp"
 #include "core/operation_guard.hpp"
 #include "core/window_records.hpp"
+#include "desktop/tool_windows.hpp"
 #include "fakes/accounts_world.hpp"
 #include "fakes/fifo.hpp"
 #include "fakes/game_process.hpp"
@@ -90,6 +91,7 @@ class LaunchGame : public ::testing::Test {
 
   LaunchServices services() {
     return LaunchServices{
+        .windows = desktop::desktop_game_windows(),
         .game = game,
         .launches = launches,
         .processes = platform::system_process_control(),

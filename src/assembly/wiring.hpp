@@ -1,0 +1,16 @@
+#pragma once
+// The one place where the product's rooms meet: each room's services, with every seam of the
+// core answered by the room that owns the behaviour (the launch's game probe for the
+// installation, the desktop's windows and settings for the launch and the friends list).
+
+#include "auth/account_services.hpp"
+#include "installation/install_services.hpp"
+#include "launch/launch_commands.hpp"
+
+namespace orvane::assembly {
+
+[[nodiscard]] auth::AccountServices product_account_services();
+[[nodiscard]] installation::InstallServices product_install_services();
+[[nodiscard]] launch::LaunchServices product_launch_services();
+
+}  // namespace orvane::assembly
