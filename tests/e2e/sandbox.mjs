@@ -33,6 +33,16 @@ export function isolatedEnv() {
     'MimeType=x-scheme-handler/http;x-scheme-handler/https;\n');
   writeFileSync(path.join(env.XDG_CONFIG_HOME, 'mimeapps.list'),
     '[Default Applications]\nx-scheme-handler/http=e2e-browser.desktop\nx-scheme-handler/https=e2e-browser.desktop\n');
+  // Every peer on a closed loopback port, so that a launcher that is not pointed at the fake
+  // world (openOnFakeWorld replaces this file) never reaches outside this machine.
+  const nowhere = 'https://127.0.0.1:9';
+  const offline = Object.fromEntries([
+    ...['hub', 'microsoft_login', 'xbox_user_auth', 'xsts', 'minecraft_services', 'mojang_session',
+      'mojang_version_manifest', 'mojang_launcher_meta', 'mojang_assets', 'neoforge_maven'].map((name) => [name, nowhere]),
+    ...['skin_textures', 'stripe_checkout', 'mod_cdn_edge', 'mod_cdn_media'].map((name) => [name, '127.0.0.1:9']),
+  ]);
+  env.ORVANE_SETTINGS = path.join(root, 'offline-settings.json');
+  writeFileSync(env.ORVANE_SETTINGS, JSON.stringify(offline));
   return { root, env, browserLog: () => (existsSync(opened) ? readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []) };
 }
 
