@@ -6,7 +6,7 @@ import path from 'node:path';
 
 export type CommandTable = Record<string, string[]>;
 
-const tablePath = path.join('src', 'lib', 'command_table.cpp');
+const tablePath = path.join('src', 'core', 'command_table.cpp');
 
 // The repository holding the current folder (the tests run from the page's folder).
 function tableSource(): string {
