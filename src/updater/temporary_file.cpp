@@ -12,7 +12,10 @@
 namespace orvane::updater {
 
 common::Expected<TemporaryFile, std::error_code> TemporaryFile::beside(const std::filesystem::path& target) {
-  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".update-XXXXXX")).string();
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".update-XXXXXX";
+  std::string pattern = (target.parent_path() / name).string();
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return common::Unexpected(common::last_system_error());
   return TemporaryFile(fd, pattern);
