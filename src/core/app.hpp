@@ -32,8 +32,8 @@ struct App {
   TaskRunner& tasks;
   // Whether a game of the installation runs: the tray's left click asks it.
   const GameProbe& game;
-  core::SessionState session;
-  core::SocialState social;
+  SessionState session;
+  SocialState social;
   CommandRegistry commands;
 
   // The deep link given on the command line of this start, if any.
@@ -41,7 +41,7 @@ struct App {
   // Written once by the setup hook on the main thread, before any task reads them;
   // absent for the whole run when the listener could not be opened. The accept loop takes
   // the listener over.
-  std::optional<core::BridgeEndpoint> bridge_endpoint;
+  std::optional<BridgeEndpoint> bridge_endpoint;
   std::optional<platform::BridgeListener> bridge_listener;
 
   // Whether a tray holds the icon now.
@@ -56,7 +56,7 @@ struct App {
   std::function<void(std::string_view topic, bool watched)> set_topic_watched;
 
   // Window records, tray language and click, tool windows closing at a game's end.
-  core::ShellState shell;
+  ShellState shell;
   // Requested when the application exits: background loops (the window-state saver, the
   // notifier) end their waits and return.
   std::stop_source background_stop;

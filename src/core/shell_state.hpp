@@ -47,7 +47,7 @@ class ClosingWindows {
 };
 
 struct ShellState {
-  WindowRecords windows{core::windows_json_path};
+  WindowRecords windows{windows_json_path};
   ClosingWindows closing_tool_windows;
   // The page's language after normalisation; empty until the page reports one.
   Guarded<std::string> ui_lang;

@@ -52,7 +52,7 @@ WindowRecords::WindowRecords(PathSource file) : file_(std::move(file)) {}
 void WindowRecords::load_locked() {
   if (loaded_) return;
   loaded_ = true;
-  if (auto records = core::read_data_file(file_(), read_window_records)) records_ = std::move(*records);
+  if (auto records = read_data_file(file_(), read_window_records)) records_ = std::move(*records);
 }
 
 Place WindowRecords::find(std::string_view label) {

@@ -10,7 +10,7 @@ core::WindowEventOutcome handle_window_event(core::App& app, std::string_view la
     case core::WindowEventKind::moved:
     case core::WindowEventKind::resized:
       // The optimisation window cannot be resized: only its position is remembered.
-      desktop::record_window_geometry(app, label, label != "optimization");
+      record_window_geometry(app, label, label != "optimization");
       break;
     case core::WindowEventKind::close_requested:
       // Without a tray icon there is nowhere to hide to, so the desktop settings are not
@@ -23,7 +23,7 @@ core::WindowEventOutcome handle_window_event(core::App& app, std::string_view la
     case core::WindowEventKind::destroyed:
       if (label == "chat" || label == "optimization") {
         if (app.set_topic_watched) app.set_topic_watched(label, false);
-        desktop::save_window_records_on_event(app, label);
+        save_window_records_on_event(app, label);
       }
       break;
   }

@@ -106,7 +106,7 @@ Result<std::string> remove_foreign_mods(const core::CommandContext&) {
   auto stored = load_stored();
   if (!stored) return fail(std::move(stored).error());
   if (!stored->record) return fail_message(no_install_text);
-  auto scan = installation::scan_mods_integrity(*stored->record);
+  auto scan = scan_mods_integrity(*stored->record);
   if (!scan) return fail(std::move(scan).error());
   if (scan->added.empty()) return core::json_result(common::OrderedJson::array());
 

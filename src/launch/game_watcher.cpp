@@ -13,8 +13,8 @@ void game_watcher(const GameWatch& watch) {
     watch.windows.game_ended(app);
   }
   const auto exit_code = watch.game.take_exit_status(watch.child_number);
-  if (const auto crash = launch::detect_game_crash(exit_code, watch.launch))
-    app.host.emit_event(game_crashed_event, launch::game_crash_json(*crash));
+  if (const auto crash = detect_game_crash(exit_code, watch.launch))
+    app.host.emit_event(game_crashed_event, game_crash_json(*crash));
 }
 
 }  // namespace orvane::launch

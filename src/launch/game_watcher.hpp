@@ -21,9 +21,9 @@ inline constexpr const char* game_crashed_event = "game-crashed";
 struct GameWatch {
   core::App& app;
   core::GameWindows& windows;
-  launch::RunningGame& game;
+  RunningGame& game;
   std::uint64_t child_number = 0;    // as the running-game slot numbered the child
-  launch::LastLaunch::Value launch;  // the child's game folder and start
+  LastLaunch::Value launch;          // the child's game folder and start
   common::Sleeper& sleeper;
   std::chrono::milliseconds interval{2000};
 };

@@ -58,11 +58,11 @@ struct StartedChild {
 
 // The end of a launch, under the slot: the second check, the pins and the start. The pins
 // write with no lock held, so that `game_launched` and the watchers never wait on a disk.
-Result<StartedChild> start_in_slot(const LaunchServices& services, launch::RunningGame::Slot& slot,
-                                   const launch::LaunchCommand& command, std::vector<std::string> environment) {
+Result<StartedChild> start_in_slot(const LaunchServices& services, RunningGame::Slot& slot,
+                                   const LaunchCommand& command, std::vector<std::string> environment) {
   if (slot.child_alive() || slot.tracked_alive()) return common::fail_message(already_running);
-  launch::patch_fml_toml(command.working_folder);
-  launch::patch_client_toml(command.working_folder, launch::built_in_client_addresses());
+  patch_fml_toml(command.working_folder);
+  patch_client_toml(command.working_folder, built_in_client_addresses());
   auto child =
       services.processes.spawn({command.program, command.arguments, command.working_folder, std::move(environment)});
   if (!child) return common::fail(std::move(child).error());
@@ -73,7 +73,7 @@ Result<StartedChild> start_in_slot(const LaunchServices& services, launch::Runni
 // child; when the watcher cannot start, `main` comes back at once (nothing else would ever
 // show it again).
 void begin_game_session(core::App& app, const LaunchServices& services, std::uint64_t child_number,
-                        launch::LastLaunch::Value launch) {
+                        LastLaunch::Value launch) {
   services.windows.game_started(app);
   const GameWatch watch{app, services.windows, services.game, child_number, std::move(launch), services.sleeper};
   if (services.start_thread([watch] { game_watcher(watch); })) return;
@@ -82,10 +82,10 @@ void begin_game_session(core::App& app, const LaunchServices& services, std::uin
 }
 
 common::Status check_game_memory(const LaunchServices& services, std::uint64_t ram_mb) {
-  const std::uint64_t most = launch::max_game_ram_mb(services.total_ram_mb());
-  if (ram_mb >= launch::min_game_ram_mb && ram_mb <= most) return {};
+  const std::uint64_t most = max_game_ram_mb(services.total_ram_mb());
+  if (ram_mb >= min_game_ram_mb && ram_mb <= most) return {};
   return common::fail_message("mémoire du jeu refusée : " + std::to_string(ram_mb) + " Mo (de " +
-                              std::to_string(launch::min_game_ram_mb) + " à " + std::to_string(most) +
+                              std::to_string(min_game_ram_mb) + " à " + std::to_string(most) +
                               " Mo sur cet ordinateur)");
 }
 
@@ -129,28 +129,28 @@ Result<std::string> launch_game(core::App& app, const LaunchServices& services, 
 
   auto scan = services.scan_mods(record);
   if (!scan) return common::fail(std::move(scan).error());
-  if (auto message = launch::mods_modified_message(*scan)) {
+  if (auto message = mods_modified_message(*scan)) {
     blocked(services, "mods_modified", pack);
     return common::fail_message(std::move(*message));
   }
 
-  auto attestation = launch::request_attestation(
-      *session, scan->report_json, {.sleeper = services.sleeper, .attempt_limit = services.join_attempt_limit});
+  auto attestation = request_attestation(*session, scan->report_json,
+                                         {.sleeper = services.sleeper, .attempt_limit = services.join_attempt_limit});
   if (!attestation) {
     if (attestation.error().blocks_launch)
       blocked(services, telemetry::classify_error(attestation.error().error), pack);
     return common::fail(std::move(attestation).error().error);
   }
 
-  const launch::LaunchTarget target{record.root, installation->launch.version_id, installation->java, ram_mb, *session};
-  auto command = launch::build_launch_command(target, services.command_line_inputs());
+  const LaunchTarget target{record.root, installation->launch.version_id, installation->java, ram_mb, *session};
+  auto command = build_launch_command(target, services.command_line_inputs());
   if (!command) return common::fail(std::move(command).error());
-  auto environment = launch::game_environment(services.environment(), {attestation->token, pack, app.bridge_endpoint});
+  auto environment = game_environment(services.environment(), {attestation->token, pack, app.bridge_endpoint});
 
   auto child = start_in_slot(services, *slot, *command, std::move(environment));
   if (!child) return common::fail(std::move(child).error());
 
-  const launch::LastLaunch::Value started{command->working_folder, launch::to_launch_time(services.wall_clock.now())};
+  const LastLaunch::Value started{command->working_folder, to_launch_time(services.wall_clock.now())};
   services.launches.record(started.game_folder, started.started);
   begin_game_session(app, services, child->number, started);
   services.start_session_sampler({child->id, ram_mb, command->working_folder, pack});
@@ -168,25 +168,25 @@ void adopt_running_game(const LaunchServices& services) {
 LaunchServices system_launch_services(core::GameWindows& windows, const core::DesktopSettingsSource& desktop_settings) {
   return LaunchServices{
       .windows = windows,
-      .game = launch::running_game(),
-      .launches = launch::last_launch(),
+      .game = running_game(),
+      .launches = last_launch(),
       .processes = platform::system_process_control(),
       .sleeper = common::system_sleeper(),
       .wall_clock = common::system_wall_clock(),
       .join_attempt_limit = std::chrono::milliseconds(8000),
-      .scan_mods = launch::scan_mods_folder,
+      .scan_mods = scan_mods_folder,
       .total_ram_mb = [] { return platform::probe_hardware().total_ram_mb; },
       .command_line_inputs =
           [&desktop_settings] {
             const auto desktop = desktop_settings.load();
             std::optional<std::pair<std::int32_t, std::int32_t>> monitor;
             if (desktop.monitor) monitor.emplace((*desktop.monitor)[0], (*desktop.monitor)[1]);
-            return launch::CommandLineInputs{.platform = platform::current_platform(),
-                                             .gc_override = gc_override(),
-                                             .processors = platform::system_info().processors().size(),
-                                             .display = {monitor, desktop.opening_simple}};
+            return CommandLineInputs{.platform = platform::current_platform(),
+                                     .gc_override = gc_override(),
+                                     .processors = platform::system_info().processors().size(),
+                                     .display = {monitor, desktop.opening_simple}};
           },
-      .environment = launch::launcher_environment,
+      .environment = launcher_environment,
       .queue_telemetry_event = [](std::string_view, std::optional<std::string>, std::optional<std::string>) {},
       .start_session_sampler = [](const SessionSampling&) {},
       .start_thread = start_detached,

@@ -42,19 +42,19 @@ struct SessionSampling {
 struct LaunchServices {
   // What a game's start and end do to the windows; the desktop answers it.
   core::GameWindows& windows;
-  launch::RunningGame& game;
-  launch::LastLaunch& launches;
+  RunningGame& game;
+  LastLaunch& launches;
   platform::ProcessControl& processes;
   common::Sleeper& sleeper;
   const common::WallClock& wall_clock;
   // The limit of one Mojang join attempt.
   std::chrono::milliseconds join_attempt_limit{8000};
   // The mods-folder scan against the record.
-  std::function<common::Result<launch::ModsScan>(const install_record::InstallRecord&)> scan_mods;
+  std::function<common::Result<ModsScan>(const install_record::InstallRecord&)> scan_mods;
   // The machine's total physical memory in MiB, which bounds the memory a launch accepts.
   std::function<std::uint64_t()> total_ram_mb;
   // What the command line reads besides the profiles, taken afresh at each launch.
-  std::function<launch::CommandLineInputs()> command_line_inputs;
+  std::function<CommandLineInputs()> command_line_inputs;
   // The launcher's own environment, "NAME=value" entries.
   std::function<std::vector<std::string>()> environment;
   // Records a telemetry event (name, detail, pack version) when the player consented.

@@ -28,8 +28,8 @@ Manifest read_manifest_object(const Json& value) {
       .min_ram_mb = object.required("min_ram_mb", common::read_u64),
       .files = object.required("files", [](const Json& v) { return common::read_list(v, read_remote_file); }),
       .optimizer_rules = object.defaulted(
-          "optimizer_rules", [](const Json& v) { return common::read_list(v, modpack::read_optimizer_rule); },
-          std::vector<modpack::OptimizerRule>{}),
+          "optimizer_rules", [](const Json& v) { return common::read_list(v, read_optimizer_rule); },
+          std::vector<OptimizerRule>{}),
   };
 }
 

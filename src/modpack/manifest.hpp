@@ -33,7 +33,7 @@ struct Manifest {
   std::optional<std::string> neoforge_installer_sha256;
   std::uint64_t min_ram_mb = 0;
   std::vector<RemoteFile> files;  // in manifest order
-  std::vector<modpack::OptimizerRule> optimizer_rules;
+  std::vector<OptimizerRule> optimizer_rules;
 
   friend bool operator==(const Manifest&, const Manifest&) = default;
 };

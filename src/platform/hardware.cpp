@@ -27,8 +27,8 @@ const char* tier_name(HardwareTier tier) {
   return "low";
 }
 
-HardwareInfo probe_hardware(const platform::SystemInfo& query) {
-  const platform::MemoryStatus memory = query.memory().value_or(platform::MemoryStatus{});
+HardwareInfo probe_hardware(const SystemInfo& query) {
+  const MemoryStatus memory = query.memory().value_or(MemoryStatus{});
   const auto processors = query.processors();
   HardwareInfo info;
   info.total_ram_mb = memory.total_bytes >> 20;

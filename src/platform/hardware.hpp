@@ -26,7 +26,7 @@ struct HardwareInfo {
 [[nodiscard]] const char* tier_name(HardwareTier tier);
 
 // Reads the profile from a query; never fails (a failed memory query gives zeros).
-[[nodiscard]] HardwareInfo probe_hardware(const platform::SystemInfo& query = platform::system_info());
+[[nodiscard]] HardwareInfo probe_hardware(const SystemInfo& query = system_info());
 
 // {total_ram_mb, available_ram_mb, cpu_cores, cpu_brand, tier}, in this order.
 [[nodiscard]] common::OrderedJson to_json(const HardwareInfo& info);
