@@ -36,7 +36,6 @@ export function ConversationBody({ tabs, maxLength, self, mapOn, vanished }: Pro
   const stick = useRef(true);
   const logRef = useRef<HTMLDivElement>(null);
   const inputRef = useRef<HTMLInputElement>(null);
-  const focusTab = useRef<number | null>(null);
   const copiedTimer = useRef<ReturnType<typeof setTimeout>>();
 
   const shown = tabs.find((tab) => tab.id === shownId) ?? tabs[0];
@@ -71,12 +70,6 @@ export function ConversationBody({ tabs, maxLength, self, mapOn, vanished }: Pro
   }, []);
 
   useLayoutEffect(scrollToEnd, [shown?.id, lastId]);
-
-  useEffect(() => {
-    if (focusTab.current === null) return;
-    document.getElementById(`chat-tab-${String(focusTab.current)}`)?.focus();
-    focusTab.current = null;
-  }, [shownId]);
 
   const logActions = useMemo<LogActions>(
     () => ({
@@ -119,8 +112,7 @@ export function ConversationBody({ tabs, maxLength, self, mapOn, vanished }: Pro
   if (shown === undefined) return null;
   const label = conversationLabel(shown, t);
 
-  const show = (id: number, focus: boolean) => {
-    if (focus) focusTab.current = id;
+  const show = (id: number) => {
     setShownId(id);
     stick.current = true;
     setError(null);
@@ -134,7 +126,8 @@ export function ConversationBody({ tabs, maxLength, self, mapOn, vanished }: Pro
     const tab = next === null ? undefined : tabs[next];
     if (tab === undefined) return;
     event.preventDefault();
-    show(tab.id, true);
+    show(tab.id);
+    document.getElementById(`chat-tab-${String(tab.id)}`)?.focus();
   };
 
   const send = (confirmed: boolean) => {
@@ -177,7 +170,7 @@ export function ConversationBody({ tabs, maxLength, self, mapOn, vanished }: Pro
               return (
                 <button key={tab.id} type="button" role="tab" id={`chat-tab-${String(tab.id)}`} aria-selected={selected}
                   tabIndex={selected ? 0 : -1} onClick={() => {
-                    show(tab.id, false);
+                    show(tab.id);
                   }}
                   onKeyDown={(event) => {
                     onTabKey(event, index);

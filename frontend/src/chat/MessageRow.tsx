@@ -69,30 +69,10 @@ export function MessageRow({ message, shape, time, self, mapOn, menu }: RowProps
           <b>{message.reply.from}</b> {message.reply.text}
         </button>
       )}
-      {content}
-      {actionable && (
-        <div class="chat-actions" role="toolbar" aria-label={t('chat.actions')}>
-          <button type="button" class="live-icon" aria-label={t('chat.reply')} title={t('chat.reply')} onClick={() => {
-            log.reply(message);
-          }}>
-            <Reply size={14} aria-hidden="true" />
-          </button>
-          <button type="button" class="live-icon" aria-label={t('chat.react')} title={t('chat.react')} aria-expanded={menu === 'react'}
-            onClick={() => {
-              log.toggleMenu(message.id, 'react');
-            }}>
-            <FaceSlightlySmilingPlus size={14} aria-hidden="true" />
-          </button>
-          {message.reportable && (
-            <button type="button" class="live-icon" aria-label={t('chat.report')} title={t('chat.report')} aria-expanded={menu === 'report'}
-              onClick={() => {
-                log.toggleMenu(message.id, 'report');
-              }}>
-              <Flag size={14} aria-hidden="true" />
-            </button>
-          )}
-        </div>
-      )}
+      <div class="chat-msg-main">
+        {content}
+        {actionable && <MessageActions message={message} menu={menu} />}
+      </div>
       {actionable && menu === 'react' && (
         <div class="chat-picker" role="group" aria-label={t('chat.react')} onKeyDown={closeOnEscape}>
           {media.state.icons.map((icon) => (
@@ -119,6 +99,34 @@ export function MessageRow({ message, shape, time, self, mapOn, menu }: RowProps
             </button>
           ))}
         </div>
+      )}
+    </div>
+  );
+}
+
+function MessageActions({ message, menu }: { message: ChatEntry; menu: MenuKind | null }) {
+  const { t } = useI18n();
+  const log = useLogActions();
+  return (
+    <div class="chat-actions" role="toolbar" aria-label={t('chat.actions')}>
+      <button type="button" class="live-icon" aria-label={t('chat.reply')} title={t('chat.reply')} onClick={() => {
+        log.reply(message);
+      }}>
+        <Reply size={14} aria-hidden="true" />
+      </button>
+      <button type="button" class="live-icon" aria-label={t('chat.react')} title={t('chat.react')} aria-expanded={menu === 'react'}
+        onClick={() => {
+          log.toggleMenu(message.id, 'react');
+        }}>
+        <FaceSlightlySmilingPlus size={14} aria-hidden="true" />
+      </button>
+      {message.reportable && (
+        <button type="button" class="live-icon" aria-label={t('chat.report')} title={t('chat.report')} aria-expanded={menu === 'report'}
+          onClick={() => {
+            log.toggleMenu(message.id, 'report');
+          }}>
+          <Flag size={14} aria-hidden="true" />
+        </button>
       )}
     </div>
   );

@@ -67,7 +67,8 @@ describe('chat media answers', () => {
   it('keeps the pictures this body asked for, failed when they carry none', () => {
     let state = applyMediaEvent(emptyMedia, { kind: 'image', key: 'k1', data: png }, asked);
     state = applyMediaEvent(state, { kind: 'image', key: 'k2', data: png }, asked);
-    state = applyMediaEvent(state, { kind: 'map', key: 'overworld:1:2', failed: true }, asked);
+    state = applyMediaEvent(state, { kind: 'map', key: 'overworld:1:2', data: png }, asked);
+    state = applyMediaEvent(state, { kind: 'map', key: 'overworld:1:2', failed: true, data: png }, asked);
     state = applyMediaEvent(state, { kind: 'avatar', key: 'u1', data: png, failed: true }, asked);
     expect([...state.media]).toEqual([
       ['image:k1', { data: png, failed: false }],

@@ -71,8 +71,8 @@ export function applyMediaEvent(state: MediaState, payload: unknown, requested: 
     case 'map': {
       const mediaKey = key === null ? null : `${event.kind}:${key}`;
       if (mediaKey === null || !requested.has(mediaKey)) return state;
-      const data = safePicture(event.data);
-      return { ...state, media: withEntry(state.media, mediaKey, { data, failed: event.failed === true || data === null }) };
+      const data = event.failed === true ? null : safePicture(event.data);
+      return { ...state, media: withEntry(state.media, mediaKey, { data, failed: data === null }) };
     }
     case 'avatar': {
       if (key === null || !requested.has(`avatar:${key}`)) return state;
