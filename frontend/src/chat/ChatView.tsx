@@ -1,15 +1,17 @@
+import { useMemo } from 'preact/hooks';
 import { useI18n } from '../i18n';
 import { useBridgeTopic, useGameStatus } from '../tools/bridge';
 import { ToolEmptyState } from '../tools/ToolEmptyState';
 import { ToolHeader } from '../tools/ToolHeader';
 import { defaultMaxLength } from './chatRules';
-import type { ChatTopic } from './chatTypes';
+import { readChat } from './chatTypes';
 import { ConversationBody } from './ConversationBody';
 
 // The chat tool window: the player's conversations on the server, while the game runs.
 export function ChatView() {
   const { t } = useI18n();
-  const chat = useBridgeTopic<ChatTopic>('chat');
+  const raw = useBridgeTopic<unknown>('chat');
+  const chat = useMemo(() => readChat(raw), [raw]);
   const status = useGameStatus(chat !== null);
 
   let body;
@@ -17,8 +19,8 @@ export function ChatView() {
   else if (chat.available === false || !Array.isArray(chat.tabs)) body = <div class="live-empty">{t('chat.unavailable')}</div>;
   else
     body = (
-      <ConversationBody tabs={chat.tabs} maxLength={typeof chat.maxLength === 'number' ? chat.maxLength : defaultMaxLength}
-        self={typeof chat.self === 'string' ? chat.self : ''} mapOn={Boolean(chat.map)} vanished={Boolean(chat.vanish)} />
+      <ConversationBody tabs={chat.tabs} maxLength={chat.maxLength ?? defaultMaxLength} self={chat.self ?? ''}
+        mapOn={Boolean(chat.map)} vanished={Boolean(chat.vanish)} />
     );
 
   return (

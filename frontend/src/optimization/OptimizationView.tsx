@@ -1,4 +1,4 @@
-import { useCallback, useState } from 'preact/hooks';
+import { useCallback, useMemo, useState } from 'preact/hooks';
 import { useI18n } from '../i18n';
 import { bridgeSend, useBridgeTopic, useGameStatus } from '../tools/bridge';
 import { ToolEmptyState } from '../tools/ToolEmptyState';
@@ -14,6 +14,7 @@ import {
   offersTier,
   qualityChoices,
   ramGb,
+  readOptimization,
   reconcile,
   shownValues,
   type Line,
@@ -29,12 +30,14 @@ export function OptimizationView() {
   const [history, setHistory] = useState<number[]>([]);
   const [local, setLocal] = useState<LocalChoice>(noLocalChoice);
 
-  const onMessage = useCallback((message: OptimizationMessage | null) => {
+  const onMessage = useCallback((raw: unknown) => {
+    const message = readOptimization(raw);
     setHistory((before) => nextHistory(before, message));
     const now = Date.now();
     setLocal((before) => (message === null ? noLocalChoice : reconcile(before, message, now)));
   }, []);
-  const message = useBridgeTopic<OptimizationMessage>('optimization', onMessage);
+  const raw = useBridgeTopic<unknown>('optimization', onMessage);
+  const message = useMemo(() => readOptimization(raw), [raw]);
   const status = useGameStatus(message !== null);
 
   const change = <K extends Setting>(name: K, value: NonNullable<LocalValues[K]>) => {

@@ -1,5 +1,6 @@
 // The rules of the optimization window: frame-rate history and curve, the player's choice
 // that wins for a few seconds, and the shown names of the computer's parts.
+import { bool, defined, isObject, list, num, text } from '../tools/read';
 
 // What the game streams on the `optimization` topic; every member is read only when shown.
 export interface OptimizationMessage {
@@ -25,6 +26,35 @@ export interface OptimizationMessage {
   bottleneck?: string;
   situation?: string;
   gpuTemp?: number;
+}
+
+// The members the window reads, each of its own type; anything else reads as absent.
+export function readOptimization(raw: unknown): OptimizationMessage | null {
+  if (!isObject(raw)) return null;
+  return defined<OptimizationMessage>({
+    measured: bool(raw.measured),
+    fps: num(raw.fps),
+    target: num(raw.target),
+    low: num(raw.low),
+    cpu: text(raw.cpu),
+    gpu: text(raw.gpu),
+    ramMb: num(raw.ramMb),
+    inWorld: bool(raw.inWorld),
+    enabled: bool(raw.enabled),
+    tier: raw.tier,
+    choice: text(raw.choice),
+    detected: text(raw.detected),
+    shaders: bool(raw.shaders),
+    farView: bool(raw.farView),
+    render: num(raw.render),
+    renderChosen: num(raw.renderChosen),
+    level: num(raw.level),
+    maxLevel: num(raw.maxLevel),
+    steps: list(raw.steps).filter((step): step is string => typeof step === 'string'),
+    bottleneck: text(raw.bottleneck),
+    situation: text(raw.situation),
+    gpuTemp: num(raw.gpuTemp),
+  });
 }
 
 export const qualityChoices = ['AUTO', 'TOASTER', 'LOW', 'MEDIUM', 'HIGH', 'ULTRA'] as const;
