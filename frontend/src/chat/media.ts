@@ -1,5 +1,6 @@
 // The game's answers to the chat's picture, position and report requests, held for one
 // conversation body.
+import { isObject, list, num, text } from '../tools/read';
 import type { Position } from './places';
 
 export interface MediaEntry {
@@ -56,16 +57,22 @@ export function safePicture(data: unknown): string | null {
   return `data:image/${match[1] ?? 'png'};base64,${match[2] ?? ''}`;
 }
 
-const text = (value: unknown): string | null => (typeof value === 'string' ? value : null);
-const integer = (value: unknown): number | null => (typeof value === 'number' && Number.isFinite(value) ? value : null);
+// The entries of a list that carry a name (under `nameKey`) and perhaps a picture.
+function namedPictures(raw: unknown, nameKey: string, pictureKey: string): [string, string | null][] {
+  return list(raw).flatMap((entry): [string, string | null][] => {
+    if (!isObject(entry)) return [];
+    const name = text(entry[nameKey]);
+    return name === undefined ? [] : [[name, safePicture(entry[pictureKey])]];
+  });
+}
 const withEntry = <V>(map: ReadonlyMap<string, V>, key: string, value: V): Map<string, V> => new Map(map).set(key, value);
 
 // The state after one "bridge-chat-media" payload. Pictures are kept only for the keys this
 // body asked for (`requested`): a picture nobody asked for is never shown.
 export function applyMediaEvent(state: MediaState, payload: unknown, requested: ReadonlySet<string>): MediaState {
-  if (typeof payload !== 'object' || payload === null) return state;
-  const event = payload as Record<string, unknown>;
-  const key = text(event.key);
+  if (!isObject(payload)) return state;
+  const event = payload;
+  const key = text(payload.key) ?? null;
   switch (event.kind) {
     case 'image':
     case 'map': {
@@ -79,20 +86,12 @@ export function applyMediaEvent(state: MediaState, payload: unknown, requested: 
       const data = event.failed === true ? null : safePicture(event.data);
       return { ...state, avatars: withEntry(state.avatars, key, data) };
     }
-    case 'photos': {
-      const items = Array.isArray(event.items) ? (event.items as unknown[]) : [];
-      const photos = items.flatMap((item): Photo[] => {
-        if (typeof item !== 'object' || item === null) return [];
-        const entry = item as Record<string, unknown>;
-        const name = text(entry.name);
-        return name === null ? [] : [{ name, thumb: safePicture(entry.thumb) }];
-      });
-      return { ...state, photos };
-    }
+    case 'photos':
+      return { ...state, photos: namedPictures(event.items, 'name', 'thumb').map(([name, thumb]) => ({ name, thumb })) };
     case 'shared': {
       const name = text(event.name);
-      if (name === null) return state;
-      return { ...state, shared: { name, ok: event.ok === true, error: text(event.error) } };
+      if (name === undefined) return state;
+      return { ...state, shared: { name, ok: event.ok === true, error: text(event.error) ?? null } };
     }
     case 'waypoint':
       return key === null ? state : { ...state, waypoints: withEntry(state.waypoints, key, event.ok === true) };
@@ -100,20 +99,12 @@ export function applyMediaEvent(state: MediaState, payload: unknown, requested: 
       return key === null ? state : { ...state, reports: withEntry(state.reports, key, event.ok === true) };
     case 'me': {
       const dim = text(event.dim);
-      const [x, y, z] = [integer(event.x), integer(event.y), integer(event.z)];
-      if (dim === null || x === null || y === null || z === null) return state;
+      const [x, y, z] = [num(event.x), num(event.y), num(event.z)];
+      if (dim === undefined || x === undefined || y === undefined || z === undefined) return state;
       return { ...state, me: { dim, x, y, z } };
     }
-    case 'reactions': {
-      const list = Array.isArray(event.icons) ? (event.icons as unknown[]) : [];
-      const icons = list.flatMap((icon): Icon[] => {
-        if (typeof icon !== 'object' || icon === null) return [];
-        const entry = icon as Record<string, unknown>;
-        const item = text(entry.item);
-        return item === null ? [] : [{ item, data: safePicture(entry.data) }];
-      });
-      return { ...state, icons };
-    }
+    case 'reactions':
+      return { ...state, icons: namedPictures(event.icons, 'item', 'data').map(([item, data]) => ({ item, data })) };
     default:
       return state;
   }
