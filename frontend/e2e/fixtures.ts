@@ -40,3 +40,24 @@ export const test = base.extend<{ page: Page }>({
     expect(await host.violations(page)).toEqual([]);
   },
 });
+
+// A tool window with no game linked: the launcher holds no message and runs no game.
+export const toolAnswers: Record<string, Answer | Answer[]> = {
+  bridge_state: { value: null },
+  game_launched: { value: false },
+  window_pinned: { value: false },
+  set_window_pinned: { value: null },
+  open_main_window: { value: null },
+  bridge_send: { value: true },
+};
+
+export async function openTool(page: Page, view: 'chat' | 'optimization', answers: Record<string, Answer | Answer[]> = {}, languages = ['en-US']) {
+  await page.addInitScript((list) => {
+    Object.defineProperty(navigator, 'languages', { get: () => list });
+  }, languages);
+  await page.addInitScript(installFakeHost, { commands, answers: { ...toolAnswers, ...answers } });
+  await page.goto(`/?view=${view}`);
+}
+
+export const callsOf = async (page: Page, name: string) =>
+  (await host.calls(page)).filter((call) => call.name === name).map((call) => call.args);

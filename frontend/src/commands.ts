@@ -103,3 +103,12 @@ export const setUiLang = (lang: string) => invoke<null>('set_ui_lang', { lang })
 
 export const takeSupportRequest = () => invoke<SupportRequest | null>('take_support_request');
 export const exportLogs = () => invoke<string>('export_logs');
+
+// The tool windows' own commands: the game bridge, the game status and the window's pin.
+export const bridgeState = (topic: string) => invoke<unknown>('bridge_state', { topic });
+export const bridgeSendCommand = (topic: string, payload: Record<string, unknown>) =>
+  invoke<boolean>('bridge_send', { topic, payload });
+export const gameLaunched = () => invoke<boolean>('game_launched');
+export const windowPinned = () => invoke<boolean>('window_pinned');
+export const setWindowPinned = (pinned: boolean) => invoke<null>('set_window_pinned', { pinned });
+export const openMainWindow = () => invoke<null>('open_main_window');

@@ -1,15 +1,7 @@
-import { useI18n } from './i18n';
+import { ChatView } from './chat/ChatView';
+import { OptimizationView } from './optimization/OptimizationView';
 
-// The tool windows' frame; their content comes with the tool views.
+// The root of a tool window, by its label.
 export function ToolView({ name }: { name: 'chat' | 'optimization' }) {
-  const { t } = useI18n();
-  return (
-    <main class="live">
-      <header class="live-head">
-        <img src={`/tools/${name}.svg`} width={28} height={28} alt="" draggable={false} />
-        <h1>{t(name === 'chat' ? 'chat.title' : 'live.title')}</h1>
-      </header>
-      <section class="live-body" />
-    </main>
-  );
+  return name === 'chat' ? <ChatView /> : <OptimizationView />;
 }
