@@ -9,9 +9,10 @@
 // memory are its own and not the fake server's.
 //
 // Usage: install_bench [small|realistic|throttled] [--keep]   (small is what CI runs)
-// throttled is the realistic world with every second file sent at 2 MB/s on each connection,
-// as from a slow mirror (target: the first run within 18 s for the 519 MB so limited; the
-// floor with 16 connections is that size over 16 x 2 MB/s).
+// throttled is the realistic world with every second file (the first, the runtime's module
+// image, among them) sent at 2 MB/s on each connection, as from a slow mirror. The floor with
+// 16 connections is their size over 16 x 2 MB/s; target: the first run within 1.11 times the
+// floor (18 s for 519 MB, whose floor is 16.2 s).
 // --keep holds the server and the work folder until Enter is pressed, and prints how to run
 // the installation again over the installed folder (for profiling).
 
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
   double floor_seconds = 0;
   if (size == "throttled") {
     std::uint64_t throttled = 0;
-    for (std::size_t i = 1; i < files.size(); i += 2) {
+    for (std::size_t i = 0; i < files.size(); i += 2) {
       server.throttle(files[i].url.substr(server.base_url().size()), throttle_rate);
       throttled += files[i].size;
     }
@@ -161,7 +162,8 @@ int main(int argc, char** argv) {
       first.wall / curl.wall, first.wall / reference.wall, second.wall / hashing.wall,
       size == "small" ? "; the targets are for the realistic size, where fixed costs do not dominate" : "");
   if (size == "throttled")
-    std::printf("throttled first run: %.1f s (target <= 18 s; floor %.1f s)\n", first.wall, floor_seconds);
+    std::printf("throttled first run: %.1f s, %.2fx the floor of %.1f s (target <= %.1f s, 1.11x)\n", first.wall,
+                first.wall / floor_seconds, floor_seconds, floor_seconds * 18.0 / 16.2);
   if (keep) {
     std::printf("kept %s; again: ORVANE_SETTINGS=%s %s --install-into %s %s\n", work.path().c_str(),
                 (work / "settings.json").c_str(), self.c_str(), install_root.c_str(), version.c_str());

@@ -1,11 +1,11 @@
 #include "fakes/fake_https_server.hpp"
 
 #include <httplib.h>
-#include <sys/socket.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -72,8 +72,8 @@ Cert make_cert(EVP_PKEY* key, const char* common_name, long serial, X509* issuer
   check(X509_gmtime_adj(X509_getm_notAfter(self), 7L * 24 * 3600) != nullptr, "validity");
   check(X509_set_pubkey(self, key) == 1, "public key");
   X509_NAME* name = X509_get_subject_name(self);
-  check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name),
-                                   -1, -1, 0) == 1,
+  check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1,
+                                   -1, 0) == 1,
         "name");
   check(X509_set_issuer_name(self, X509_get_subject_name(signer)) == 1, "issuer");
   add_extension(self, signer, NID_subject_key_identifier, "hash");
