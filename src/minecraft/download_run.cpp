@@ -139,6 +139,24 @@ class FirstSink : public common::BodySink {
   std::optional<PieceSink> piece_;
 };
 
+// What a failed transfer means for its job: the error that ends it (a file that cannot be
+// written, a cancelled run), or none and the text of the failed attempt in `last_error`.
+std::optional<CommandError> failed_attempt(const common::FetchError& error, const SinkStop& stop, const fs::path& part,
+                                           std::string& last_error) {
+  if (stop.write) return common::io_error(stop.write, part);
+  switch (error.kind) {
+    case common::FetchError::Kind::cancelled:
+      return CommandError::message(error.text);
+    case common::FetchError::Kind::abandoned:
+      last_error = stop.refusal;
+      break;
+    case common::FetchError::Kind::transport:
+      last_error = error.text;
+      break;
+  }
+  return std::nullopt;
+}
+
 // One piece of a split file waiting for a thread.
 struct PieceTask {
   std::size_t job = 0;
@@ -300,11 +318,12 @@ Status Run::fetch_into(std::size_t index, const fs::path& part) {
       body = transfers_.fetch(job.url, first_piece, sink);
     }
     if (sink.split()) {
-      if (sink.stop().write) return common::fail(common::io_error(sink.stop().write, part));
-      if (!body && body.error().kind == common::FetchError::Kind::cancelled)
-        return common::fail_message(body.error().text);
-      return run_piece({.job = index, .file = sink.split(), .piece = 0}, attempt + 1,
-                       body || sink.stop().piece_whole ? ended_early : body.error().text);
+      std::string first_piece_error = ended_early;  // unless the piece is whole
+      if (!body && !sink.stop().piece_whole) {
+        if (auto final = failed_attempt(body.error(), sink.stop(), part, first_piece_error))
+          return common::fail(*final);
+      }
+      return run_piece({.job = index, .file = sink.split(), .piece = 0}, attempt + 1, std::move(first_piece_error));
     }
     if (body) {
       if (!common::equals_ignoring_case(sink.digest(), job.sha1)) {
@@ -316,17 +335,7 @@ Status Run::fetch_into(std::size_t index, const fs::path& part) {
       return {};
     }
     ::close(fd);
-    if (sink.stop().write) return common::fail(common::io_error(sink.stop().write, part));
-    switch (body.error().kind) {
-      case common::FetchError::Kind::cancelled:
-        return common::fail_message(body.error().text);
-      case common::FetchError::Kind::abandoned:
-        last_error_text = sink.stop().refusal;
-        break;
-      case common::FetchError::Kind::transport:
-        last_error_text = body.error().text;
-        break;
-    }
+    if (auto final = failed_attempt(body.error(), sink.stop(), part, last_error_text)) return common::fail(*final);
   }
   return common::fail_message(unreachable(last_error_text, job.url));
 }
@@ -345,21 +354,12 @@ Status Run::run_piece(const PieceTask& task, int first_attempt, std::string last
     PieceSink sink(file, task.piece);
     auto body =
         transfers_.fetch(job.url, common::ByteRange{.first = file.resume_point(task.piece), .last = end - 1}, sink);
-    if (sink.stop().write) return common::fail(common::io_error(sink.stop().write, part_path(job.dest)));
     if (body || sink.stop().piece_whole) {
-      last_error = ended_early;
+      last_error = ended_early;  // unless the piece is whole now
       continue;
     }
-    switch (body.error().kind) {
-      case common::FetchError::Kind::cancelled:
-        return common::fail_message(body.error().text);
-      case common::FetchError::Kind::abandoned:
-        last_error = sink.stop().refusal;
-        break;
-      case common::FetchError::Kind::transport:
-        last_error = body.error().text;
-        break;
-    }
+    if (auto final = failed_attempt(body.error(), sink.stop(), part_path(job.dest), last_error))
+      return common::fail(*final);
   }
   if (!file.count_done_piece()) return {};
   return finish_split(task.job, file);
