@@ -437,7 +437,8 @@ TEST_F(DownloadRun, FetchesALargeFileInRangesAndChecksTheWholeDigest) {
 }
 
 TEST_F(DownloadRun, TakesTheWholeFileFromAServerThatIgnoresRanges) {
-  const std::string content = large_content(2 * mib + 99);
+  // Larger than what the network thread holds for a job before it pauses that transfer.
+  const std::string content = large_content(9 * mib + 99);
   struct Case {
     const char* name;
     // Whether the server honours a range starting at this offset.
@@ -446,7 +447,7 @@ TEST_F(DownloadRun, TakesTheWholeFileFromAServerThatIgnoresRanges) {
   };
   const Case cases[] = {
       {"never", [](const std::string&) { return false; }, 1},
-      {"only the first", [](const std::string& range) { return range.starts_with("bytes=0-"); }, 3},
+      {"only the first", [](const std::string& range) { return range.starts_with("bytes=0-"); }, 10},
   };
   for (const auto& c : cases) {
     const std::string path = "/ignoring/" + std::to_string(&c - cases);
