@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <charconv>
 #include <condition_variable>
 #include <deque>
@@ -16,10 +17,6 @@ namespace {
 
 // curl's receive buffer; larger than the default so that big files take fewer callbacks.
 constexpr long receive_buffer = 256 * 1024;
-// A transfer whose caller holds this much unread pauses until the caller is down to the
-// second figure.
-constexpr std::size_t pause_above = 4 * 1024 * 1024;
-constexpr std::size_t resume_below = 1024 * 1024;
 
 using Outcome = Expected<void, FetchError>;
 
@@ -36,12 +33,17 @@ FetchError transport(std::string text, long status = 0) {
 // One transfer, owned by the thread that waits in `fetch`, which stays until the loop has
 // given its outcome; after that the loop never touches it again.
 struct Transfer {
-  Transfer(std::string url_, std::optional<ByteRange> range) : url(std::move(url_)) {
+  Transfer(std::string url_, std::optional<ByteRange> range, std::size_t held)
+      : url(std::move(url_)), pause_at(held), resume_at(held / 4) {
     if (range) range_text = std::to_string(range->first) + "-" + std::to_string(range->last);
   }
 
   std::string url;
   std::string range_text;
+  // The transfer pauses while its caller holds `pause_at` bytes unread, until it is down to
+  // `resume_at`.
+  std::size_t pause_at;
+  std::size_t resume_at;
 
   // Only the loop's thread touches these.
   CURL* easy = nullptr;
@@ -98,7 +100,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   if (transfer->error_answer) return length;
   const std::lock_guard lock(transfer->mutex);
   if (transfer->abandoned) return CURL_WRITEFUNC_ERROR;
-  if (transfer->queued >= pause_above) {
+  if (transfer->queued >= transfer->pause_at) {
     transfer->paused = true;
     return CURL_WRITEFUNC_PAUSE;
   }
@@ -138,6 +140,7 @@ std::optional<ContentRange> parse_content_range(std::string_view value) {
 
 struct FileTransfers::Loop {
   HttpOptions options;
+  std::size_t held_per_transfer = 0;
   SharedTrustStore trust;
   CURLM* multi = nullptr;
   CURLSH* share = nullptr;
@@ -237,7 +240,7 @@ void FileTransfers::Loop::look_at_callers() {
     const std::lock_guard lock(transfer->mutex);
     if (transfer->abandoned) {
       to_drop.push_back(transfer);
-    } else if (transfer->paused && transfer->queued <= resume_below) {
+    } else if (transfer->paused && transfer->queued <= transfer->resume_at) {
       transfer->paused = false;
       transfer->wake_asked = false;
       to_resume.push_back(transfer);
@@ -287,7 +290,7 @@ void FileTransfers::Loop::run() {
   }
 }
 
-Result<std::unique_ptr<FileTransfers>> FileTransfers::start(HttpOptions options) {
+Result<std::unique_ptr<FileTransfers>> FileTransfers::start(HttpOptions options, std::size_t held_per_transfer) {
   if (const CURLcode init = curl_global_ready(); init != CURLE_OK)
     return fail(CommandError::network(curl_easy_strerror(init)));
   auto loop = std::make_unique<Loop>();
@@ -295,6 +298,7 @@ Result<std::unique_ptr<FileTransfers>> FileTransfers::start(HttpOptions options)
   if (!trust) return fail(std::move(trust).error());
   loop->trust = std::move(*trust);
   loop->options = std::move(options);
+  loop->held_per_transfer = std::max<std::size_t>(held_per_transfer, 1);
   loop->multi = curl_multi_init();
   loop->share = curl_share_init();
   if (loop->multi == nullptr || loop->share == nullptr)
@@ -331,7 +335,7 @@ void FileTransfers::cancel() {
 
 Expected<void, FetchError> FileTransfers::fetch(const std::string& url, std::optional<ByteRange> range,
                                                 BodySink& sink) {
-  Transfer transfer(url, range);
+  Transfer transfer(url, range, loop_->held_per_transfer);
   {
     const std::lock_guard lock(loop_->mutex);
     if (loop_->cancelled) return Unexpected(cancelled_error());
@@ -366,7 +370,7 @@ Expected<void, FetchError> FileTransfers::fetch(const std::string& url, std::opt
       const std::string block = std::move(transfer.blocks.front());
       transfer.blocks.pop_front();
       transfer.queued -= block.size();
-      const bool wake = transfer.paused && !transfer.wake_asked && transfer.queued <= resume_below;
+      const bool wake = transfer.paused && !transfer.wake_asked && transfer.queued <= transfer.resume_at;
       if (wake) transfer.wake_asked = true;
       lock.unlock();
       if (wake) curl_multi_wakeup(loop_->multi);

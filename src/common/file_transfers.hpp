@@ -9,6 +9,7 @@
 // Every transfer follows the launcher's rules for requests (`HttpOptions`: User-Agent,
 // limits, http and https only, redirects included, peer verification, extra CA file).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -63,9 +64,14 @@ struct FetchError {
 
 class FileTransfers {
  public:
+  // What the network thread holds at most for one caller before it pauses that transfer.
+  static constexpr std::size_t default_held_per_transfer = 4 * 1024 * 1024;
+
   // Starts the run's thread; a network error when curl cannot be set up or the extra CA
-  // file is unusable.
-  [[nodiscard]] static Result<std::unique_ptr<FileTransfers>> start(HttpOptions options);
+  // file is unusable. A transfer whose caller has `held_per_transfer` bytes waiting pauses
+  // until the caller is down to a quarter of that.
+  [[nodiscard]] static Result<std::unique_ptr<FileTransfers>> start(
+      HttpOptions options, std::size_t held_per_transfer = default_held_per_transfer);
   // Cancels what is still in flight and joins the thread.
   ~FileTransfers();
   FileTransfers(const FileTransfers&) = delete;
