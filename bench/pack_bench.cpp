@@ -1,9 +1,11 @@
 // Pack-file synchronisation speed on loopback, the game files already installed: the first
-// run fetches every pack file of a generated manifest, the second finds nothing to fetch.
-// Beside each, the reference the targets compare with:
+// run fetches every pack file of a generated manifest, the second finds nothing to fetch, the
+// third is a repair, which hashes every pack file that is not a config file. Beside each, the
+// reference the targets compare with:
 //   - first run: `curl --parallel --parallel-max 4` fetching the same files from the same
 //     server plus `sha256sum` of them (target: within 1.5x);
-//   - second run: the non-config files hashed by 16 `sha256sum` processes (target: within
+//   - second run: what its rule does, a stat of every recorded file (`stat` of each);
+//   - repair: the non-config files hashed by 16 `sha256sum` processes (target: within
 //     1.3x); peak memory of the installation under 100 MiB.
 // Also counts the saves of install.json during the first run.
 //
@@ -15,6 +17,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -75,12 +78,12 @@ std::string random_bytes(std::uint64_t size, std::mt19937_64& random) {
   return bytes;
 }
 
-// The child: one installation run into `root` (settings and data folder from the
-// environment).
-int install_into(const std::string& root) {
+// The child: one installation run, or a repair, into `root` (settings and data folder from
+// the environment).
+int install_into(const std::string& root, bool repair) {
   testing::FakeApp app;
   const installation::InstallServices services{.game = launch::system_game_probe()};
-  auto outcome = installation::run_install(app.app, services, root, std::nullopt, false);
+  auto outcome = installation::run_install(app.app, services, root, std::nullopt, repair);
   if (!outcome) {
     std::cerr << "install: " << outcome.error().display() << "\n";
     return 1;
@@ -124,7 +127,8 @@ class SaveCounter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--install-into") == 0) return install_into(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "--install-into") == 0) return install_into(argv[2], false);
+  if (argc == 3 && std::strcmp(argv[1], "--repair-into") == 0) return install_into(argv[2], true);
   const std::string size = argc > 1 ? argv[1] : "small";
   if ((size != "small" && size != "realistic") || argc > 2) {
     std::cerr << "usage: pack_bench [small|realistic]\n";
@@ -174,8 +178,10 @@ int main(int argc, char** argv) {
   std::string curl_config;
   std::string sums;
   std::vector<std::string> hash_lists(16);
+  std::vector<std::string> stat_command = {"stat", "--printf="};
   for (std::size_t i = 0; i < files.size(); ++i) {
     const auto& file = files[i];
+    stat_command.push_back((root / file.path).string());
     curl_config += "url = \"" + file.url + "\"\noutput = \"" + (work / "reference" / file.path).string() + "\"\n";
     sums += file.sha256 + "  " + (work / "reference" / file.path).string() + "\n";
     if (file.category != "config") hash_lists[i % 16] += file.sha256 + "  " + (root / file.path).string() + "\n";
@@ -211,14 +217,20 @@ int main(int argc, char** argv) {
   std::printf("second run (everything installed):\n");
   const Measure second = spawner.run({{self, "--install-into", root.string()}}, env);
   print("install", second);
+  const Measure stats = spawner.run({stat_command});
+  print("stat of every recorded file", stats);
+
+  std::printf("repair (everything installed):\n");
+  const Measure repair = spawner.run({{self, "--repair-into", root.string()}}, env);
+  print("repair", repair);
   const Measure hashing = spawner.run(hashers);
   print("16 sha256sum processes", hashing);
 
   std::printf(
-      "ratios: first run %.2fx the reference (target <= 1.5), second run %.2fx the hashing (target <= 1.3), peak %.1f "
-      "MiB (target < 100)%s\n",
-      first.wall / reference.wall, second.wall / hashing.wall,
-      static_cast<double>(std::max(first.peak_kib, second.peak_kib)) / 1024.0,
+      "ratios: first run %.2fx the reference (target <= 1.5), second run %.2fx the stats, repair %.2fx the hashing "
+      "(target <= 1.3), peak %.1f MiB (target < 100)%s\n",
+      first.wall / reference.wall, second.wall / stats.wall, repair.wall / hashing.wall,
+      static_cast<double>(std::max({first.peak_kib, second.peak_kib, repair.peak_kib})) / 1024.0,
       size == "small" ? "; the targets are for the realistic size, where fixed costs do not dominate" : "");
-  return first.ok && second.ok && reference.ok && hashing.ok ? 0 : 1;
+  return first.ok && second.ok && repair.ok && reference.ok && stats.ok && hashing.ok ? 0 : 1;
 }

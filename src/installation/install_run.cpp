@@ -3,16 +3,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "common/files.hpp"
 #include "common/files_below.hpp"
 #include "common/json_write.hpp"
 #include "common/text.hpp"
 #include "common/url.hpp"
+#include "core/data_folder.hpp"
 #include "install_record/install_paths.hpp"
 #include "install_record/record_store.hpp"
 #include "install_record/version_order.hpp"
 #include "installation/folder_argument.hpp"
-#include "core/data_folder.hpp"
 #include "loader/install_neoforge.hpp"
 #include "minecraft/install_minecraft.hpp"
 #include "modpack/hub_manifest.hpp"
@@ -76,15 +81,36 @@ Result<InstallRecord> load_or_start(const fs::path& record_path, const fs::path&
   return install_record::new_install_record(std::move(*root));
 }
 
-// Forgets the repaired paths so that the synchronisation fetches them again.
+// Files are verified for a repair on up to this many threads, as many as the disk and the
+// cores can take at once.
+constexpr std::size_t repair_threads = 16;
+
+// Forgets the repaired paths, in manifest order, so that the synchronisation fetches them
+// again.
 std::vector<std::string> verify_for_repair(const modpack::Manifest& manifest, InstallRecord& record) {
-  std::vector<std::string> repaired;
+  std::vector<const modpack::RemoteFile*> checked;
+  std::vector<fs::path> paths;
   for (const auto& file : manifest.files) {
     if (file.category == install_record::FileCategory::config) continue;
-    const auto path = install_record::safe_join(record.root, file.path);
+    auto path = install_record::safe_join(record.root, file.path);
     if (!path) continue;
-    if (!modpack::verify_file_hash(*path, common::ascii_lowercase(file.sha256))) repaired.push_back(file.path);
+    checked.push_back(&file);
+    paths.push_back(std::move(*path));
   }
+  std::vector<char> altered(checked.size(), 0);
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i = next++; i < checked.size(); i = next++)
+      altered[i] = !modpack::verify_file_hash(paths[i], common::ascii_lowercase(checked[i]->sha256));
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t t = 1; t < std::min(repair_threads, checked.size()); ++t) helpers.emplace_back(work);
+    work();
+  }
+  std::vector<std::string> repaired;
+  for (std::size_t i = 0; i < checked.size(); ++i)
+    if (altered[i]) repaired.push_back(checked[i]->path);
   for (const auto& path : repaired) install_record::forget_file(record, path);
   return repaired;
 }

@@ -23,7 +23,8 @@ common::Result<Presence> judge(int fd, const std::filesystem::path& dest, std::s
   }
   auto digest = common::descriptor_digest_hex(fd, common::DigestKind::sha1);
   if (!digest || !common::equals_ignoring_case(*digest, sha1)) return Presence::to_fetch;
-  if (make_executable && ::fchmod(fd, 0755) != 0) return common::fail(common::io_error(common::last_system_error(), dest));
+  if (make_executable && ::fchmod(fd, 0755) != 0)
+    return common::fail(common::io_error(common::last_system_error(), dest));
   return Presence::in_place;
 }
 
@@ -41,8 +42,9 @@ common::Result<Presence> check_destination(const std::filesystem::path& dest, st
 }
 
 common::Result<int> create_part(const std::filesystem::path& part) {
-  if (::unlink(part.c_str()) != 0 && errno != ENOENT) return common::fail(common::io_error(common::last_system_error(), part));
-  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (::unlink(part.c_str()) != 0 && errno != ENOENT)
+    return common::fail(common::io_error(common::last_system_error(), part));
+  const int fd = ::open(part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return common::fail(common::io_error(common::last_system_error(), part));
   return fd;
 }

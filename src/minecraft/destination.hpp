@@ -25,7 +25,8 @@ enum class Presence {
 
 // Creates the temporary file `part` afresh, empty and open for writing: whatever holds the
 // name (a file of an earlier attempt, a link) is unlinked first and the new file is created
-// exclusively. Its descriptor, which the caller closes, or the io error naming `part`.
+// exclusively, open for reading and writing. Its descriptor, which the caller closes, or
+// the io error naming `part`.
 [[nodiscard]] common::Result<int> create_part(const std::filesystem::path& part);
 
 }  // namespace orvane::minecraft

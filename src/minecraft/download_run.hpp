@@ -40,15 +40,24 @@ struct DownloadContext {
 [[nodiscard]] common::Result<std::string> fetch_bytes_with_retry(common::HttpClient& client, const std::string& url,
                                                                  common::Sleeper& sleeper);
 
-// Brings every job of the list onto the disk, at most `max_in_flight` at a time, and returns
-// when all are done or at the first failure, whose error it returns.
+// Brings every job of the list onto the disk, with at most `max_in_flight` requests at a
+// time (one thread each), and returns when all are done or at the first failure, whose
+// error it returns.
 //
 // A job whose destination already holds a regular file of the expected SHA-1 is not fetched;
 // a folder there fails the job (`check_destination`). Any other job fetches its URL with the
 // attempts above into the destination's temporary file, created afresh (`create_part`) and
-// hashed on the way; the file is renamed over the destination, which replaces whatever
-// non-folder lay there, only when its SHA-1 is the expected one ("SHA-1 invalide : {url}"
-// otherwise). A failed job leaves no temporary file.
+// hashed on the way by the job's own thread; the file is renamed over the destination, which
+// replaces whatever non-folder lay there, only when its SHA-1 is the expected one ("SHA-1
+// invalide : {url}" otherwise). A failed job leaves no temporary file.
+//
+// The first request of a job asks for its first MiB ("Range"). A server that sends the whole
+// file (a 200, or a 206 of all of it; a 416 for an empty file has it asked again without a
+// range) has it received on that request. A larger file is fetched in 1 MiB byte ranges by
+// every thread free for them, ahead of the jobs not started, each range with the attempts
+// above and resuming where its last attempt stopped; the SHA-1 covers the whole file and
+// the file is placed by the thread that completes its last range.
+//
 // Each completed job counts; "install-progress" {label, done, total} is sent when done is a
 // multiple of 20 or equals total, with rising `done`, and never after a failure.
 //

@@ -1,11 +1,11 @@
 #include "fakes/fake_https_server.hpp"
 
 #include <httplib.h>
-#include <sys/socket.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,7 +13,9 @@
 #include <condition_variable>
 #include <csignal>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -70,8 +72,8 @@ Cert make_cert(EVP_PKEY* key, const char* common_name, long serial, X509* issuer
   check(X509_gmtime_adj(X509_getm_notAfter(self), 7L * 24 * 3600) != nullptr, "validity");
   check(X509_set_pubkey(self, key) == 1, "public key");
   X509_NAME* name = X509_get_subject_name(self);
-  check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name),
-                                   -1, -1, 0) == 1,
+  check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1,
+                                   -1, 0) == 1,
         "name");
   check(X509_set_issuer_name(self, X509_get_subject_name(signer)) == 1, "issuer");
   add_extension(self, signer, NID_subject_key_identifier, "hash");
@@ -119,7 +121,23 @@ FakeRequest to_fake(const httplib::Request& request) {
   return fake;
 }
 
-void apply(const FakeResponse& fake, httplib::Response& response) {
+// The body leaves in slices, each sent no earlier than the rate allows since the first.
+void send_paced(const std::string& body, const std::string& content_type, std::uint64_t bytes_per_second,
+                httplib::Response& response) {
+  auto shared = std::make_shared<const std::string>(body);
+  auto start = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
+  response.set_content_provider(
+      shared->size(), content_type,
+      [shared, start, bytes_per_second](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        if (!*start) *start = std::chrono::steady_clock::now();
+        const auto due = **start + std::chrono::microseconds(offset * 1'000'000 / bytes_per_second);
+        std::this_thread::sleep_until(due);
+        constexpr std::size_t slice = 16 * 1024;
+        return sink.write(shared->data() + offset, std::min(length, slice));
+      });
+}
+
+void apply(const FakeResponse& fake, httplib::Response& response, std::uint64_t bytes_per_second = 0) {
   std::string content_type = "text/plain";
   for (const auto& [name, value] : fake.headers) {
     if (same_name(name, "Content-Type")) {
@@ -129,6 +147,10 @@ void apply(const FakeResponse& fake, httplib::Response& response) {
     }
   }
   response.status = fake.status;
+  if (bytes_per_second > 0 && !fake.endless && !fake.body.empty()) {
+    send_paced(fake.body, content_type, bytes_per_second, response);
+    return;
+  }
   if (!fake.endless) {
     response.set_content(fake.body, content_type);
     return;
@@ -138,18 +160,36 @@ void apply(const FakeResponse& fake, httplib::Response& response) {
   });
 }
 
-// "bytes=N-": N.
-std::optional<std::size_t> range_start(std::string_view range) {
-  if (!range.starts_with("bytes=") || !range.ends_with("-")) return std::nullopt;
-  const std::string_view digits = range.substr(6, range.size() - 7);
-  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+// "bytes=N-" or "bytes=N-M": N and, when given, M.
+struct AskedRange {
+  std::size_t first = 0;
+  std::optional<std::size_t> last;
+};
+
+std::optional<std::size_t> digits_value(std::string_view digits) {
+  if (digits.empty() || digits.size() > 18 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return std::nullopt;
   return static_cast<std::size_t>(std::stoull(std::string(digits)));
+}
+
+std::optional<AskedRange> asked_range(std::string_view range) {
+  if (!range.starts_with("bytes=")) return std::nullopt;
+  range.remove_prefix(6);
+  const auto dash = range.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const auto first = digits_value(range.substr(0, dash));
+  if (!first) return std::nullopt;
+  if (dash + 1 == range.size()) return AskedRange{*first, std::nullopt};
+  const auto last = digits_value(range.substr(dash + 1));
+  if (!last || *last < *first) return std::nullopt;
+  return AskedRange{*first, *last};
 }
 
 // The per-path behaviours set by the test.
 struct PathScript {
   std::chrono::milliseconds delay{0};
+  std::uint64_t bytes_per_second = 0;
   bool hold = false;
   int failures_left = 0;
   int failure_status = 500;
@@ -243,7 +283,7 @@ void FakeHttpsServer::Impl::answer(const httplib::Request& request, httplib::Res
   if (failure_status != 0) {
     apply({.status = failure_status, .body = "scripted failure", .headers = {}}, response);
   } else if (handler) {
-    apply(handler(fake), response);
+    apply(handler(fake), response, script.bytes_per_second);
   } else {
     apply({.status = 404, .body = "no such path", .headers = {}}, response);
   }
@@ -332,21 +372,24 @@ void FakeHttpsServer::on(std::string method, std::string path, FakeHandler handl
 
 FakeResponse ranged_answer(const FakeRequest& request, int status, const std::string& body,
                            const std::string& content_type) {
-  FakeResponse response{.status = status, .body = body, .headers = {{"Content-Type", content_type}}};
+  FakeResponse response{.status = status, .body = {}, .headers = {{"Content-Type", content_type}}};
   const std::string range = request.header("Range");
-  if (status != 200 || range.empty()) return response;
-  const auto start = range_start(range);
+  if (status != 200 || range.empty()) {
+    response.body = body;
+    return response;
+  }
+  const auto asked = asked_range(range);
   const std::string total = std::to_string(body.size());
-  if (!start || *start >= body.size()) {
+  if (!asked || asked->first >= body.size()) {
     response.status = 416;
-    response.body.clear();
     response.headers.emplace_back("Content-Range", "bytes */" + total);
     return response;
   }
+  const std::size_t last = std::min(asked->last.value_or(body.size() - 1), body.size() - 1);
   response.status = 206;
-  response.body = body.substr(*start);
+  response.body = body.substr(asked->first, last + 1 - asked->first);
   response.headers.emplace_back("Content-Range",
-                                "bytes " + std::to_string(*start) + "-" + std::to_string(body.size() - 1) + "/" + total);
+                                "bytes " + std::to_string(asked->first) + "-" + std::to_string(last) + "/" + total);
   return response;
 }
 
@@ -366,6 +409,11 @@ void FakeHttpsServer::redirect(std::string path, std::string location, int statu
 void FakeHttpsServer::delay(std::string path, std::chrono::milliseconds delay) {
   const std::lock_guard lock(impl_->mutex);
   impl_->scripts[std::move(path)].delay = delay;
+}
+
+void FakeHttpsServer::throttle(std::string path, std::uint64_t bytes_per_second) {
+  const std::lock_guard lock(impl_->mutex);
+  impl_->scripts[std::move(path)].bytes_per_second = bytes_per_second;
 }
 
 void FakeHttpsServer::never_answer(std::string path) {

@@ -3,6 +3,7 @@
 // certificate. Answers are set per method and path; every request is logged.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -57,8 +58,8 @@ struct FakeResponse {
 
 using FakeHandler = std::function<FakeResponse(const FakeRequest&)>;
 
-// `status` with `body`; a 200 honours "Range: bytes=N-" with a 206 from offset N (a 416 past
-// the end).
+// `status` with `body`; a 200 honours "Range: bytes=N-" and "bytes=N-M" with a 206 of those
+// bytes (M past the end stands for the end; a 416 when N is past it).
 [[nodiscard]] FakeResponse ranged_answer(const FakeRequest& request, int status, const std::string& body,
                                          const std::string& content_type);
 
@@ -84,13 +85,15 @@ class FakeHttpsServer {
 
   // Answers `method` (GET also answers HEAD) on `path` with the handler; the last one set wins.
   void on(std::string method, std::string path, FakeHandler handler);
-  // GET `path` answers `status` and `body`. A 200 honours "Range: bytes=N-" with a 206 from
-  // offset N (a 416 past the end).
+  // GET `path` answers `status` and `body` as `ranged_answer` does.
   void serve(std::string path, int status, std::string body, std::string content_type = "text/plain");
   // GET `path` answers `status` with a Location header.
   void redirect(std::string path, std::string location, int status = 302);
   // Requests of `path` wait this long before being answered.
   void delay(std::string path, std::chrono::milliseconds delay);
+  // Answers of `path` send their body at most this many bytes a second, each on its own
+  // connection (for benchmarks of slow mirrors).
+  void throttle(std::string path, std::uint64_t bytes_per_second);
   // Requests of `path` are never answered: the connection is held until the server stops.
   void never_answer(std::string path);
   // The next `count` requests of `path` answer `status` before the path's usual answer.

@@ -143,8 +143,8 @@ FakeMojangOptions FakeMojangOptions::realistic() {
 
 void FakeMojang::serve_file(const std::string& path, std::string content) {
   auto body = std::make_shared<const std::string>(std::move(content));
-  server_.on("GET", path, [body](const FakeRequest&) {
-    return FakeResponse{.status = 200, .body = *body, .headers = {{"Content-Type", "application/octet-stream"}}};
+  server_.on("GET", path, [body](const FakeRequest& request) {
+    return ranged_answer(request, 200, *body, "application/octet-stream");
   });
 }
 

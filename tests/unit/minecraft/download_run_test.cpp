@@ -390,5 +390,154 @@ TEST_F(DownloadRun, MarksExecutablesOnlyWherePlatformsUseTheBit) {
   }
 }
 
+// Bytes that differ at every offset of a large file, so that a piece put in the wrong place
+// shows.
+std::string large_content(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) % 256);
+  return bytes;
+}
+
+constexpr std::size_t mib = 1024 * 1024;
+
+TEST_F(DownloadRun, FetchesALargeFileInRangesAndChecksTheWholeDigest) {
+  const std::string content = large_content(3 * mib + 12345);
+  server.serve("/big", 200, content, "application/octet-stream");
+  struct Case {
+    const char* name;
+    std::string sha1;
+    bool placed;
+  };
+  const Case cases[] = {{"right digest", common::sha1_hex_bytes(content), true},
+                        {"wrong digest", common::sha1_hex_bytes("something else"), false}};
+  for (const auto& c : cases) {
+    const fs::path dest = dir / c.name / "big.jar";
+    JobList list("Java");
+    (void)list.add({.url = server.url("/big"), .dest = dest, .sha1 = c.sha1, .executable = false});
+    const auto before = server.requests_to("/big").size();
+    const auto status = run_download_jobs(list, app.app, context());
+    std::multiset<std::string> ranges;
+    const auto requests = server.requests_to("/big");
+    for (auto r = requests.begin() + static_cast<std::ptrdiff_t>(before); r != requests.end(); ++r)
+      ranges.insert(r->header("Range"));
+    EXPECT_EQ(ranges, (std::multiset<std::string>{"bytes=0-1048575", "bytes=1048576-2097151", "bytes=2097152-3145727",
+                                                  "bytes=3145728-3158072"}))
+        << c.name;
+    if (c.placed) {
+      ASSERT_TRUE(status) << status.error().display();
+      EXPECT_TRUE(read(dest) == content) << "the ranges are put together in order";
+    } else {
+      ASSERT_FALSE(status);
+      EXPECT_EQ(status.error().display(), "SHA-1 invalide : " + server.url("/big"));
+      EXPECT_FALSE(fs::exists(dest));
+    }
+  }
+  EXPECT_TRUE(leftovers(dir.path()).empty());
+  EXPECT_TRUE(sleeper.waits().empty());
+}
+
+TEST_F(DownloadRun, TakesTheWholeFileFromAServerThatIgnoresRanges) {
+  // Larger than what the network thread holds for a job before it pauses that transfer.
+  const std::string content = large_content(9 * mib + 99);
+  struct Case {
+    const char* name;
+    // Whether the server honours a range starting at this offset.
+    std::function<bool(const std::string& range)> honours;
+    std::size_t requests;
+  };
+  const Case cases[] = {
+      {"never", [](const std::string&) { return false; }, 1},
+      {"only the first", [](const std::string& range) { return range.starts_with("bytes=0-"); }, 10},
+  };
+  for (const auto& c : cases) {
+    const std::string path = "/ignoring/" + std::to_string(&c - cases);
+    server.on("GET", path, [&](const FakeRequest& request) {
+      if (c.honours(request.header("Range"))) return testing::ranged_answer(request, 200, content, "text/plain");
+      return FakeResponse{.status = 200, .body = content, .headers = {}};
+    });
+    const fs::path dest = dir / c.name;
+    JobList list("Java");
+    (void)list.add(
+        {.url = server.url(path), .dest = dest, .sha1 = common::sha1_hex_bytes(content), .executable = false});
+    const auto status = run_download_jobs(list, app.app, context());
+    ASSERT_TRUE(status) << c.name << ": " << status.error().display();
+    EXPECT_TRUE(read(dest) == content) << c.name;
+    EXPECT_EQ(server.requests_to(path).size(), c.requests) << c.name;
+  }
+  EXPECT_TRUE(leftovers(dir.path()).empty());
+}
+
+TEST_F(DownloadRun, RetriesAFailedRangeFromWhereItStopped) {
+  const std::string content = large_content(3 * mib);
+  const std::string second = "bytes=1048576-2097151";
+  struct Case {
+    const char* name;
+    int failures;                    // of the second range
+    bool cut_short;                  // the first answer to it sends only its first 1000 bytes
+    std::vector<std::string> asked;  // ranges of the second piece, in order
+  };
+  const Case cases[] = {
+      {"fails once", 1, false, {second, second}},
+      {"cut short", 0, true, {second, "bytes=1049576-2097151"}},
+      {"fails four times", 4, false, {second, second, second, second}},
+  };
+  for (const auto& c : cases) {
+    const std::string path = "/retry-range/" + std::to_string(&c - cases);
+    std::mutex mutex;
+    int failures_left = c.failures;
+    bool cut = c.cut_short;
+    server.on("GET", path, [&](const FakeRequest& request) {
+      FakeResponse answer = testing::ranged_answer(request, 200, content, "text/plain");
+      const std::lock_guard lock(mutex);
+      if (request.header("Range") == second && failures_left > 0) {
+        --failures_left;
+        return FakeResponse{.status = 503, .body = "busy", .headers = {}};
+      }
+      if (request.header("Range") == second && std::exchange(cut, false)) answer.body.resize(1000);
+      return answer;
+    });
+    testing::RecordingSleeper waits;
+    DownloadContext ctx = context();
+    ctx.sleeper = &waits;
+    const fs::path dest = dir / c.name;
+    JobList list("Java");
+    (void)list.add(
+        {.url = server.url(path), .dest = dest, .sha1 = common::sha1_hex_bytes(content), .executable = false});
+    const auto status = run_download_jobs(list, app.app, ctx);
+    std::vector<std::string> asked;
+    for (const auto& request : server.requests_to(path))
+      if (request.header("Range").starts_with("bytes=104")) asked.push_back(request.header("Range"));
+    EXPECT_EQ(asked, c.asked) << c.name;
+    if (c.failures < 4) {
+      ASSERT_TRUE(status) << c.name << ": " << status.error().display();
+      EXPECT_TRUE(read(dest) == content) << c.name;
+      EXPECT_EQ(waits.waits(), std::vector<std::chrono::milliseconds>{500ms}) << c.name;
+    } else {
+      ASSERT_FALSE(status);
+      EXPECT_EQ(status.error().display(), "téléchargement impossible (HTTP status 503 Service Unavailable for url (" +
+                                              server.url(path) + ")) : " + server.url(path));
+      EXPECT_EQ(waits.waits(), (std::vector<std::chrono::milliseconds>{500ms, 2000ms, 4500ms})) << c.name;
+      EXPECT_FALSE(fs::exists(dest));
+    }
+  }
+  EXPECT_TRUE(leftovers(dir.path()).empty());
+  EXPECT_TRUE(progress().size() == 2u) << "one event for each placed file, none for the failed one";
+}
+
+TEST_F(DownloadRun, AnEmptyFileIsAskedAgainWithoutARange) {
+  server.serve("/empty", 200, "");
+  const fs::path dest = dir / "empty";
+  JobList list("Java");
+  (void)list.add({.url = server.url("/empty"), .dest = dest, .sha1 = common::sha1_hex_bytes(""), .executable = false});
+  const auto status = run_download_jobs(list, app.app, context());
+  ASSERT_TRUE(status) << status.error().display();
+  EXPECT_TRUE(fs::is_regular_file(dest));
+  EXPECT_EQ(fs::file_size(dest), 0u);
+  const auto requests = server.requests_to("/empty");
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].header("Range"), "bytes=0-1048575");
+  EXPECT_EQ(requests[1].header("Range"), "");
+}
+
 }  // namespace
 }  // namespace orvane::minecraft
