@@ -3,21 +3,29 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "bridge/asio_socket.hpp"
+#include "common/files.hpp"
 #include "common/ids.hpp"
 #include "fakes/fake_app.hpp"
 #include "fakes/fake_time.hpp"
+#include "fakes/game_process.hpp"
+#include "fakes/test_dirs.hpp"
+
+extern char** environ;
 
 namespace orvane::bridge {
 namespace {
@@ -238,6 +246,41 @@ TEST_F(BridgeServerTest, ALaterGameTakesOverCommandsAndWatchMessages) {
   EXPECT_TRUE(bridge->topic_message("optimization").is_null());
   EXPECT_TRUE(bridge->send("optimization", common::Json{{"set", "shaders"}, {"value", false}}));
   EXPECT_EQ(second->line(), R"({"set":"shaders","t":"optimization","value":false})");
+}
+
+TEST_F(BridgeServerTest, TheTestGameSpeaksTheBridge) {
+  testing::TempDir dir;
+  std::ofstream(dir / "script") << "{\"t\":\"optimization\",\"fps\":144}\n#pause 1\n{\"t\":\"chat\",\"tabs\":[]}\n";
+  std::vector<std::string> variables{
+      "ORVANE_BRIDGE=" + std::to_string(port) + ":" + token, "FAKE_JAVA_BRIDGE_SCRIPT=" + (dir / "script").string(),
+      "FAKE_JAVA_BRIDGE_RECORD=" + (dir / "received").string(), "FAKE_JAVA_HOLD=" + (dir / "end").string()};
+  std::vector<char*> environment;
+  for (auto& variable : variables) environment.push_back(variable.data());
+  environment.push_back(nullptr);
+  std::string program = FAKE_JAVA_PATH;
+  char* argv[] = {program.data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environment.data()), 0);
+
+  EXPECT_EQ(host.wait_for(2), (Events{{"bridge-optimization", R"({"fps":144,"t":"optimization"})"},
+                                      {"bridge-chat", R"({"t":"chat","tabs":[]})"}}));
+  EXPECT_TRUE(bridge->send("chat", common::Json{{"op", "send"}, {"text", "bonjour"}}));
+  // Opening the chat window: the game shows its current chat again.
+  bridge->set_topic_watched("chat", true);
+  EXPECT_EQ(host.wait_for(3).back(), (std::pair<std::string, std::string>{"bridge-chat", R"({"t":"chat","tabs":[]})"}));
+  const auto received = [&]() -> std::string {
+    auto text = common::read_file(dir / "received");
+    return text ? *text : std::string();
+  };
+  EXPECT_TRUE(testing::wait_until([&] { return received().find("chat\"]}\n") != std::string::npos; }));
+  EXPECT_EQ(received(),
+            "{\"t\":\"watch\",\"topics\":[]}\n{\"op\":\"send\",\"t\":\"chat\",\"text\":\"bonjour\"}\n"
+            "{\"t\":\"watch\",\"topics\":[\"chat\"]}\n");
+
+  std::ofstream(dir / "end").flush();
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(host.wait_for(5).size(), 5u);
 }
 
 class CappedBridgeServerTest : public BridgeServerTest {
