@@ -1,6 +1,6 @@
 // What every real-window test needs around the launcher: a private set of user folders,
 // and calls into the page of the window the driver is on.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -124,4 +124,21 @@ export function processOf(program) {
     }
   }
   return null;
+}
+
+// Clicks the tray menu entry labelled `label` of the tray item `item` (a bus name) over the
+// session bus of `env`, as the tray does when the player chooses it. The page reports its
+// language at a moment of its own, and the menu rebuilt then has new entry ids: an id gone
+// stale is refused, and the entry is looked up again.
+export async function chooseTrayEntry(env, item, label) {
+  const gdbus = (...args) => execFileSync('gdbus', ['call', '--session', ...args], { env, encoding: 'utf8' });
+  await until(`the menu entry ${label}`, () => {
+    const layout = gdbus('--dest', item, '--object-path', '/MenuBar', '--method', 'com.canonical.dbusmenu.GetLayout',
+      '--', '0', '-1', '[]');
+    const found = new RegExp(`\\((\\d+), \\{[^}]*'label': <'${label}'>`).exec(layout);
+    if (!found) return false;
+    gdbus('--dest', item, '--object-path', '/MenuBar', '--method', 'com.canonical.dbusmenu.Event', found[1], 'clicked',
+      '<0>', '0');
+    return true;
+  });
 }
