@@ -22,7 +22,8 @@
 // With ORVANE_BRIDGE set ("{port}:{token}") the game also speaks the launcher's bridge on
 // 127.0.0.1, beside the steps above, until it exits: it says hello with the token, then
 // sends the lines of the file FAKE_JAVA_BRIDGE_SCRIPT in order (a line "#pause {ms}" waits
-// that long instead, a line "#wait {path}" until that file exists), and a line {"t":"ping"} every 10 s so that the link stays up. Every line the
+// that long instead, a line "#at {ms}" until that many milliseconds after the script began,
+// a line "#wait {path}" until that file exists), and a line {"t":"ping"} every 10 s so that the link stays up. Every line the
 // launcher sends is appended to FAKE_JAVA_BRIDGE_RECORD (when set) as it arrives; a watch
 // message is answered by sending again the last script line of each watched topic, as a game
 // shows its current state to a window that has just opened.
@@ -223,8 +224,11 @@ class BridgeClient {
     const char* script = std::getenv("FAKE_JAVA_BRIDGE_SCRIPT");
     if (script == nullptr) return;
     std::ifstream in(script);
+    const auto began = std::chrono::steady_clock::now();
     for (std::string line; std::getline(in, line);) {
-      if (line.rfind("#pause ", 0) == 0) {
+      if (line.rfind("#at ", 0) == 0) {
+        std::this_thread::sleep_until(began + std::chrono::milliseconds(std::atoll(line.c_str() + 4)));
+      } else if (line.rfind("#pause ", 0) == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(line.c_str() + 7)));
       } else if (line.rfind("#wait ", 0) == 0) {
         wait_for(line.c_str() + 6);
