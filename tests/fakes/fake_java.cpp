@@ -23,10 +23,10 @@
 // 127.0.0.1, beside the steps above, until it exits: it says hello with the token, then
 // sends the lines of the file FAKE_JAVA_BRIDGE_SCRIPT in order (a line "#pause {ms}" waits
 // that long instead, a line "#at {ms}" until that many milliseconds after the script began,
-// a line "#wait {path}" until that file exists), and a line {"t":"ping"} every 10 s so that the link stays up. Every line the
-// launcher sends is appended to FAKE_JAVA_BRIDGE_RECORD (when set) as it arrives; a watch
-// message is answered by sending again the last script line of each watched topic, as a game
-// shows its current state to a window that has just opened.
+// a line "#wait {path}" until that file exists), and a line {"t":"ping"} every 10 s so that the link stays up. Every
+// line the launcher sends is appended to FAKE_JAVA_BRIDGE_RECORD (when set) as it arrives; a watch message is answered
+// by sending again the last script line of each watched topic, as a game shows its current state to a window that has
+// just opened.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

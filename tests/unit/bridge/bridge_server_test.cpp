@@ -1,13 +1,8 @@
 #include "bridge/bridge_server.hpp"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <spawn.h>
-#include <sys/socket.h>
-#include <sys/time.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +15,7 @@
 #include "bridge/asio_socket.hpp"
 #include "common/files.hpp"
 #include "common/ids.hpp"
+#include "fakes/bridge_game_client.hpp"
 #include "fakes/fake_app.hpp"
 #include "fakes/fake_time.hpp"
 #include "fakes/game_process.hpp"
@@ -52,55 +48,6 @@ class WaitingHost final : public testing::RecordingHost {
   std::condition_variable_any changed_;
 };
 
-// A game's side of the bridge on a blocking socket; every read gives up after 10 s.
-class GameClient {
- public:
-  explicit GameClient(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    timeval limit{10, 0};
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~GameClient() { ::close(fd_); }
-  GameClient(const GameClient&) = delete;
-  GameClient& operator=(const GameClient&) = delete;
-
-  [[nodiscard]] bool connected() const { return connected_; }
-  void send(const std::string& text) const {
-    std::size_t sent = 0;
-    while (sent < text.size()) {
-      const auto n = ::send(fd_, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) return;
-      sent += static_cast<std::size_t>(n);
-    }
-  }
-  void end_sending() const { ::shutdown(fd_, SHUT_WR); }
-  // The next line without its line feed; none at the end of the stream.
-  std::optional<std::string> line() {
-    for (;;) {
-      if (const auto end = pending_.find('\n'); end != std::string::npos) {
-        std::string text = pending_.substr(0, end);
-        pending_.erase(0, end + 1);
-        return text;
-      }
-      char chunk[4096];
-      const auto n = ::recv(fd_, chunk, sizeof chunk, 0);
-      if (n <= 0) return std::nullopt;
-      pending_.append(chunk, static_cast<std::size_t>(n));
-    }
-  }
-  // Whether the launcher ended the stream with nothing (more) to read.
-  bool ended() { return !line().has_value() && pending_.empty(); }
-
- private:
-  int fd_;
-  bool connected_ = false;
-  std::string pending_;
-};
-
 class BridgeServerTest : public ::testing::Test {
  protected:
   void SetUp() override { start(default_handshake_cap); }
@@ -117,15 +64,15 @@ class BridgeServerTest : public ::testing::Test {
     runner = std::thread([this] { io.run(); });
   }
   // Connects and waits until the launcher has started serving the connection.
-  std::unique_ptr<GameClient> connect() {
+  std::unique_ptr<testing::GameClient> connect() {
     const auto before = server->admitted();
-    auto client = std::make_unique<GameClient>(port);
+    auto client = std::make_unique<testing::GameClient>(port);
     EXPECT_TRUE(client->connected());
     for (int i = 0; i < 10000 && server->admitted() == before; ++i) std::this_thread::sleep_for(1ms);
     EXPECT_EQ(server->admitted(), before + 1);
     return client;
   }
-  std::unique_ptr<GameClient> linked_game() {
+  std::unique_ptr<testing::GameClient> linked_game() {
     auto client = connect();
     client->send(R"({"hello":")" + token + "\"}\n");
     EXPECT_EQ(client->line(), R"({"t":"watch","topics":[]})");
@@ -291,7 +238,7 @@ class CappedBridgeServerTest : public BridgeServerTest {
 TEST_F(CappedBridgeServerTest, ConnectionsAwaitingTheirHelloAreCapped) {
   auto first = connect();
   auto second = connect();
-  GameClient refused(port);
+  testing::GameClient refused(port);
   EXPECT_TRUE(refused.ended());
   EXPECT_EQ(server->admitted(), 2u);
   // A game that said hello frees its place.
