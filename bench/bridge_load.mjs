@@ -7,11 +7,10 @@
 // 10 s and at the end (target: no growth after the first 10 s).
 //
 //   node bench/bridge_load.mjs <seconds>   with ORVANE_LAUNCHER and ORVANE_FAKE_WORLD set
-import { createHash } from 'node:crypto';
 import { createWriteStream, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { once } from 'node:events';
-import { invokeIn, isolatedEnv, openOnFakeWorld, stopLauncher } from '../tests/e2e/sandbox.mjs';
+import { installSignedIn, invokeIn, isolatedEnv, openOnFakeWorld, stopLauncher } from '../tests/e2e/sandbox.mjs';
 import { until } from '../tests/e2e/webdriver.mjs';
 
 const seconds = Number(process.argv[2] ?? '30');
@@ -93,12 +92,7 @@ const sent = await writeScript(script, start);
 const hold = path.join(sandbox.root, 'game-may-end');
 const { world, driver } = await openOnFakeWorld(sandbox, { FAKE_JAVA_HOLD: hold, FAKE_JAVA_BRIDGE_SCRIPT: script });
 try {
-  const digest = createHash('sha256').update('cgu').digest('hex');
-  await invokeIn(driver, 'legal_accept', { version: 'v1', language: 'en', documents: [{ id: 'cgu', sha256: digest, accepted_at: 1 }] });
-  const begun = await invokeIn(driver, 'login_begin', {});
-  await invokeIn(driver, 'login_finish', { code: begun.value });
-  const installed = await invokeIn(driver, 'install_or_update', { installDir: path.join(sandbox.root, 'game'), version: null });
-  if (!installed.ok) throw new Error(installed.error);
+  await installSignedIn(driver, path.join(sandbox.root, 'game'));
   const launched = await invokeIn(driver, 'launch_game', { ramMb: 4096 });
   if (!launched.ok) throw new Error(launched.error);
   await until('the game to link up', async () => (await invokeIn(driver, 'bridge_state', { topic: 'chat' })).value);

@@ -6,13 +6,11 @@
 //   node --test tests/e2e/bridge.e2e.mjs   with ORVANE_LAUNCHER, ORVANE_FAKE_WORLD and
 //   ORVANE_FAKE_DESKTOP_BUS set
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
-import { createHash } from 'node:crypto';
+import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { createInterface } from 'node:readline';
 import { after, before, describe, it } from 'node:test';
-import { chooseTrayEntry, invokeIn, isolatedEnv, openOnFakeWorld, stopLauncher } from './sandbox.mjs';
+import { chooseTrayEntry, installSignedIn, invokeIn, isolatedEnv, openOnFakeWorld, startFakeTray, stopLauncher } from './sandbox.mjs';
 import { until } from './webdriver.mjs';
 
 assert.ok(process.env.ORVANE_FAKE_DESKTOP_BUS, 'ORVANE_FAKE_DESKTOP_BUS names the fake tray watcher of the test build');
@@ -45,13 +43,11 @@ describe('the game bridge and the chat window', () => {
   let hold;
   let nextLine;
   let received;
-  const trayLines = [];
+  let trayLines;
 
   before(async () => {
     sandbox = isolatedEnv();
-    tray = spawn(process.env.ORVANE_FAKE_DESKTOP_BUS, [], { env: sandbox.env, stdio: ['pipe', 'pipe', 'inherit'] });
-    createInterface({ input: tray.stdout }).on('line', (line) => trayLines.push(line));
-    await until('the fake tray', () => trayLines.includes('{"ready":true}'));
+    ({ tray, lines: trayLines } = await startFakeTray(sandbox.env));
     hold = path.join(sandbox.root, 'game-may-end');
     nextLine = path.join(sandbox.root, 'next-chat-line');
     received = path.join(sandbox.root, 'game-received');
@@ -75,17 +71,7 @@ describe('the game bridge and the chat window', () => {
     .map((line) => JSON.parse(line)) : []);
 
   it('links the game, relays its chat to the chat window and the window\'s message to the game', async () => {
-    const digest = createHash('sha256').update('cgu').digest('hex');
-    const accepted = await invokeIn(driver, 'legal_accept', {
-      version: 'v1', language: 'en', documents: [{ id: 'cgu', sha256: digest, accepted_at: 1 }],
-    });
-    assert.equal(accepted.ok, true, accepted.error);
-    const begun = await invokeIn(driver, 'login_begin', {});
-    assert.equal(begun.ok, true, begun.error);
-    assert.equal((await invokeIn(driver, 'login_finish', { code: begun.value })).ok, true);
-    const root = path.join(sandbox.root, 'games', 'Orvane Valtrek');
-    assert.deepEqual(await invokeIn(driver, 'install_or_update', { installDir: root, version: null }),
-      { ok: true, value: '1.0.0' });
+    assert.equal(await installSignedIn(driver, path.join(sandbox.root, 'games', 'Orvane Valtrek')), '1.0.0');
     assert.deepEqual(await invokeIn(driver, 'bridge_state', { topic: 'chat' }), { ok: true, value: null });
     await driver.executeAsync(`
       const done = arguments[arguments.length - 1];

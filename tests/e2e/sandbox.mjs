@@ -1,6 +1,7 @@
 // What every real-window test needs around the launcher: a private set of user folders,
 // and calls into the page of the window the driver is on.
 import { execFileSync, spawn } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -141,4 +142,33 @@ export async function chooseTrayEntry(env, item, label) {
       '<0>', '0');
     return true;
   });
+}
+
+// Starts tests/fakes/fake_desktop_bus (named by ORVANE_FAKE_DESKTOP_BUS) on the session bus of
+// `env`; resolves once it plays the tray, with the process and the lines it printed so far
+// (kept up to date). It ends when its standard input is closed.
+export async function startFakeTray(env) {
+  const tray = spawn(process.env.ORVANE_FAKE_DESKTOP_BUS, [], { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  const lines = [];
+  createInterface({ input: tray.stdout }).on('line', (line) => lines.push(line));
+  await until('the fake tray', () => lines.includes('{"ready":true}'));
+  return { tray, lines };
+}
+
+// In the launcher window on the fake world: accepts the legal document, signs in and installs
+// the game into `installDir`; throws at the first step that fails.
+export async function installSignedIn(driver, installDir) {
+  const digest = createHash('sha256').update('cgu').digest('hex');
+  const steps = [['legal_accept', { version: 'v1', language: 'fr', documents: [{ id: 'cgu', sha256: digest, accepted_at: 1 }] }],
+    ['login_begin', {}]];
+  let answer;
+  for (const [name, args] of steps) {
+    answer = await invokeIn(driver, name, args);
+    if (!answer.ok) throw new Error(`${name}: ${answer.error}`);
+  }
+  const finished = await invokeIn(driver, 'login_finish', { code: answer.value });
+  if (!finished.ok) throw new Error(`login_finish: ${finished.error}`);
+  const installed = await invokeIn(driver, 'install_or_update', { installDir, version: null });
+  if (!installed.ok) throw new Error(`install_or_update: ${installed.error}`);
+  return installed.value;
 }
