@@ -1,7 +1,8 @@
 // The game bridge in the real windows: the test game (fake_java, the fake world's runtime
 // Java) links up through ORVANE_BRIDGE once launched; the chat window, opened from the tray
 // menu, receives the game's chat lines, and what it sends reaches the game; the window is
-// dragged by its header with xdotool and kept on top.
+// dragged by its header with xdotool and kept on top; the optimization window's quality choice
+// reaches the game.
 //
 //   node --test tests/e2e/bridge.e2e.mjs   with ORVANE_LAUNCHER, ORVANE_FAKE_WORLD and
 //   ORVANE_FAKE_DESKTOP_BUS set
@@ -147,6 +148,23 @@ describe('the game bridge and the chat window', () => {
     assert.deepEqual(await invokeIn(driver, 'set_window_pinned', { pinned: true }), { ok: true, value: null });
     await until('the window to stay above', () =>
       execFileSync('xprop', ['-id', id, '_NET_WM_STATE'], { encoding: 'utf8' }).includes('_NET_WM_STATE_ABOVE'));
+
+    // The optimization window reads the game's figures, and its quality choice reaches the
+    // game.
+    await chooseTrayEntry(sandbox.env, item.registered, 'Orvane Optimization');
+    const chatHandle = await driver.command('GET', '/window');
+    const withOptimization = await until('the optimization window', async () => {
+      const all = await driver.command('GET', '/window/handles');
+      return all.length === 3 ? all : null;
+    });
+    await driver.command('POST', '/window', { handle: withOptimization.find((h) => h !== main && h !== chatHandle) });
+    await until('the optimization page', () => driver.execute(`return document.readyState === 'complete' && !!window.__orvane;`));
+    assert.deepEqual(await invokeIn(driver, 'bridge_state', { topic: 'optimization' }), { ok: true, value: optimization });
+    assert.deepEqual(await invokeIn(driver, 'bridge_send', { topic: 'optimization', payload: { set: 'tier', value: 'HIGH' } }),
+      { ok: true, value: true });
+    await until('the choice to reach the game', () =>
+      gameReceived().some((line) => line.t === 'optimization' && line.set === 'tier' && line.value === 'HIGH'));
+    assert.deepEqual(gameReceived().filter((line) => line.t === 'watch').at(-1), { t: 'watch', topics: ['chat', 'optimization'] });
 
     // When the game goes, the windows that listen hear null on both topics (the tool windows
     // close with the game: the launcher window listens too).
