@@ -46,7 +46,8 @@ async function writeScript(file, start) {
   return n - 1;
 }
 
-// The launcher and every process below it but the game.
+// This run's launcher (below this script: other launchers may run on the machine) and every
+// process below it but the game.
 function launcherProcesses() {
   const parents = new Map();
   const names = new Map();
@@ -60,27 +61,33 @@ function launcherProcesses() {
       // Ended while listed.
     }
   }
-  const launcher = [...names].find(([, name]) => name === 'orvane-launcher')?.[0];
-  const below = (pid) => {
-    for (let p = pid; p > 1; p = parents.get(p)) if (p === launcher) return true;
+  const below = (pid, ancestor) => {
+    for (let p = pid; p > 1; p = parents.get(p)) if (p === ancestor) return true;
     return false;
   };
-  return [...names.keys()].filter((pid) => below(pid) && names.get(pid) !== 'java');
+  const launcher = [...names].find(([pid, name]) => name === 'orvane-launcher' && below(pid, process.pid))?.[0];
+  if (launcher === undefined) throw new Error('launcher process not found');
+  return [...names.keys()].filter((pid) => below(pid, launcher) && names.get(pid) !== 'java');
 }
 
 function usage(pids) {
   let ticks = 0;
   let rssKb = 0;
+  const byProcess = {};
   for (const pid of pids) {
     try {
-      const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.split(') ')[1].split(' ');
       ticks += Number(fields[11]) + Number(fields[12]);
-      rssKb += Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))?.[1] ?? 0);
+      const kb = Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))?.[1] ?? 0);
+      rssKb += kb;
+      const name = `${stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'))}:${pid}`;
+      if (kb > 50 * 1024) byProcess[name] = Math.round(kb / 1024);
     } catch {
       // Ended meanwhile.
     }
   }
-  return { ticks, rssMb: rssKb / 1024 };
+  return { ticks, rssMb: rssKb / 1024, byProcess };
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -134,6 +141,7 @@ try {
     rssMbAtStart: Math.round(first.rssMb), rssMbAt10s: Math.round(tenSeconds.rssMb),
     rssMbAtEnd: Math.round(end.rssMb), rssMbPeakAfter10s: Math.round(Math.max(...samples)),
     rssGrowthAfter10sMb: Math.round(growth),
+    rssMbOfLargeProcessesAt10s: tenSeconds.byProcess, rssMbOfLargeProcessesAtEnd: end.byProcess,
   }));
 } finally {
   writeFileSync(hold, '');
