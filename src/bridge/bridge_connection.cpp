@@ -61,11 +61,13 @@ void BridgeConnection::on_line(std::size_t length) {
     });
     (void)outbox_->push(context_->bridge->watch_message());
     context_->bridge->make_current(outbox_);
+    arm(silence_limit);
   } else {
+    // The next line's 30 s count from this one's arrival, before anything is relayed.
+    arm(silence_limit);
     context_->bridge->receive(line);
   }
   buffer_.erase(0, length);
-  arm(silence_limit);
   read_line();
 }
 
