@@ -12,6 +12,7 @@
 #include "assembly/startup.hpp"
 #include "assembly/wiring.hpp"
 #include "auth/auth_commands.hpp"
+#include "bridge/bridge_commands.hpp"
 #include "common/stack_thread.hpp"
 #include "config/app_context.hpp"
 #include "core/deep_link.hpp"
@@ -125,6 +126,10 @@ int run(int argc, char** argv) {
   desktop::register_desktop_commands(app.commands);
   app.close_to_tray = [] { return desktop::load_desktop_settings().close_to_tray; };
   register_launch_commands(app.commands, product_launch_services());
+  // Connections and the accept loop hold the bridge too: it outlives the runtime's handlers.
+  const auto game_bridge = std::make_shared<bridge::Bridge>(app.host);
+  bridge::register_bridge_commands(app.commands, game_bridge);
+  wire_bridge(app, game_bridge);
   host->on_command([&app](core::CommandCall call) { return core::dispatch_command(app, std::move(call)); });  // 13
   host->on_exit([&app, stop_sign_in](host::ExitPhase) {
     // Tool windows still open stay recorded as open; the background loops end.

@@ -21,9 +21,8 @@ void open_bridge(core::App& app) {
     return;
   }
   app.bridge_endpoint = core::BridgeEndpoint{listener->port(), common::new_bridge_token()};
-  // The accept loop that serves the game on this listener starts here once the bridge
-  // protocol exists; until then the socket stays open and unanswered.
   app.bridge_listener.emplace(std::move(*listener));
+  if (app.serve_bridge) app.serve_bridge();
 }
 
 void setup_app(core::App& app) {

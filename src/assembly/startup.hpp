@@ -14,7 +14,8 @@ namespace orvane::assembly {
 // step that cannot start says so on standard error and the launcher goes on without it.
 void setup_app(core::App& app);
 
-// Opens the game bridge listener and records `BridgeEndpoint` with a fresh token. On
+// Opens the game bridge listener, records `BridgeEndpoint` with a fresh token and starts
+// serving the game through the `serve_bridge` seam. On
 // failure prints "lien avec le jeu indisponible : <cause>" (unless only the port could not
 // be read) and leaves the endpoint absent.
 void open_bridge(core::App& app);

@@ -51,9 +51,11 @@ struct App {
   std::function<bool()> close_to_tray;
   std::atomic<bool> quitting{false};
 
-  // Seam to the game side, unset until it exists: a tool window's bridge topic (its label) is
-  // watched while the window exists.
+  // Seams to the game bridge, unset without one: a tool window's bridge topic (its label) is
+  // watched while the window exists; `serve_bridge` starts the accept loop, which takes
+  // `bridge_listener` over, once `bridge_endpoint` is set.
   std::function<void(std::string_view topic, bool watched)> set_topic_watched;
+  std::function<void()> serve_bridge;
 
   // Window records, tray language and click, tool windows closing at a game's end.
   ShellState shell;

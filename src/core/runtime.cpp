@@ -50,6 +50,8 @@ class Runtime final : public TaskRunner {
     return TimerHandle(std::move(scheduled));
   }
 
+  asio::io_context* asio_context() noexcept override { return &io_; }
+
  private:
   void stop_async() {
     work_guard_.reset();

@@ -10,6 +10,10 @@
 #include <functional>
 #include <memory>
 
+namespace asio {
+class io_context;
+}
+
 namespace orvane::core {
 
 // One call scheduled by `TaskRunner::after`, shared by its runner and its handles: it either
@@ -59,6 +63,9 @@ class TaskRunner {
   // first; returns at once. The same rules as `post_async` apply to `call`. Safe from any
   // thread.
   [[nodiscard]] virtual TimerHandle after(std::chrono::milliseconds delay, std::function<void()> call) = 0;
+  // The asynchronous pool's Asio context, for sockets (the game bridge); none for a runner
+  // that has no such pool.
+  [[nodiscard]] virtual asio::io_context* asio_context() noexcept { return nullptr; }
 };
 
 }  // namespace orvane::core

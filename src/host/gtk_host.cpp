@@ -248,9 +248,13 @@ void GtkHost::deliver(WebWindow& window, const std::string& event, const std::st
   g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&arguments, "{sv}", "event", g_variant_new_string(event.c_str()));
   g_variant_builder_add(&arguments, "{sv}", "payload", g_variant_new_string(payload_json.c_str()));
-  webkit_web_view_call_async_javascript_function(
-      window.view, deliver_event_body.data(), static_cast<gssize>(deliver_event_body.size()),
-      g_variant_builder_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
+  // WebKit only reads the arguments (the caller keeps them): a floating value handed over
+  // would stay behind, payload and all, with every event.
+  GVariant* owned = g_variant_ref_sink(g_variant_builder_end(&arguments));
+  webkit_web_view_call_async_javascript_function(window.view, deliver_event_body.data(),
+                                                 static_cast<gssize>(deliver_event_body.size()), owned, nullptr,
+                                                 nullptr, nullptr, nullptr, nullptr);
+  g_variant_unref(owned);
 }
 
 void GtkHost::page_call(WebWindow& window, PageMessage message, core::PendingCall reply) {
@@ -263,7 +267,7 @@ void GtkHost::page_call(WebWindow& window, PageMessage message, core::PendingCal
     return;
   }
   command_(core::CommandCall{std::move(message.name), std::move(message.args), core::CallingWindow{window.label},
-                            std::move(reply)});
+                             std::move(reply)});
 }
 
 void GtkHost::host_command(WebWindow& window, const PageMessage& message, core::PendingCall reply) {

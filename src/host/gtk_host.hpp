@@ -24,6 +24,10 @@ namespace orvane::host {
 
 // One top-level window with its web view. The label is the window's identity for the
 // grants and the command gate; it never comes from the page.
+struct GdkEventFree {
+  void operator()(GdkEvent* event) const { gdk_event_free(event); }
+};
+
 struct WebWindow {
   std::string label;
   GtkWindow* window = nullptr;
@@ -32,6 +36,9 @@ struct WebWindow {
   std::set<std::string, std::less<>> listened_events;
   int x = 0, y = 0, width = 0, height = 0;
   bool geometry_known = false;
+  // The press of the primary button inside the page while it is held: a drag of the window
+  // starts from it (its position and time), as the window manager expects.
+  std::unique_ptr<GdkEvent, GdkEventFree> held_press;
 };
 
 class GtkHost final : public DesktopHost {

@@ -23,12 +23,14 @@ GdkWindowState window_state(const WebWindow& window) {
 }
 
 void start_dragging(WebWindow& window, Reply reply) {
-  // The page calls this from its mouse-down handler, so the primary button is still held.
-  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window.window));
-  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
-  gint x = 0, y = 0;
-  gdk_device_get_position(pointer, nullptr, &x, &y);
-  gtk_window_begin_move_drag(window.window, 1, x, y, GDK_CURRENT_TIME);
+  // The page calls this from its mouse-down handler: the window manager moves the window
+  // from that press, while the button is held. Once it was released there is nothing to drag.
+  if (window.held_press) {
+    const auto& press = window.held_press->button;
+    gtk_window_begin_move_drag(window.window, static_cast<gint>(press.button), static_cast<gint>(press.x_root),
+                               static_cast<gint>(press.y_root), press.time);
+    window.held_press.reset();
+  }
   reply.resolve("null");
 }
 

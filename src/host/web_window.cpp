@@ -57,6 +57,18 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   return prevent ? TRUE : FALSE;
 }
 
+gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  if (WebWindow* window = bound_window(data);
+      window != nullptr && event->type == GDK_BUTTON_PRESS && event->button == 1)
+    window->held_press.reset(gdk_event_copy(reinterpret_cast<GdkEvent*>(event)));
+  return FALSE;  // the page gets the press too
+}
+
+gboolean on_button_release(GtkWidget*, GdkEventButton* event, gpointer data) {
+  if (WebWindow* window = bound_window(data); window != nullptr && event->button == 1) window->held_press.reset();
+  return FALSE;
+}
+
 void on_destroy(GtkWidget*, gpointer data) {
   if (WebWindow* window = bound_window(data)) static_cast<Binding*>(data)->host->window_destroyed(*window);
 }
@@ -237,6 +249,8 @@ WebWindow& GtkHost::open_window(const config::WindowConfig& config) {
   connect(gtk_window, "configure-event", on_configure, *this, config.label);
   connect(window.view, "decide-policy", on_decide_policy, *this, config.label);
   connect(window.view, "load-changed", on_load_changed, *this, config.label);
+  connect(window.view, "button-press-event", on_button_press, *this, config.label);
+  connect(window.view, "button-release-event", on_button_release, *this, config.label);
   connect(window.view, "create", on_create, *this, config.label);
   connect(window.view, "close", on_view_close, *this, config.label);
   connect(window.content, "script-message-with-reply-received::orvane", on_script_message, *this, config.label);

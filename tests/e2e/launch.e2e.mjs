@@ -7,13 +7,11 @@
 //
 //   node --test tests/e2e/launch.e2e.mjs   with ORVANE_LAUNCHER and ORVANE_FAKE_WORLD set
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
-import { createHash } from 'node:crypto';
+import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { createInterface } from 'node:readline';
 import { after, before, describe, it } from 'node:test';
-import { invokeIn, isolatedEnv, openOnFakeWorld, stopLauncher } from './sandbox.mjs';
+import { installSignedIn, invokeIn, isolatedEnv, openOnFakeWorld, startFakeTray, stopLauncher } from './sandbox.mjs';
 import { until } from './webdriver.mjs';
 
 assert.ok(process.env.ORVANE_LAUNCHER, 'ORVANE_LAUNCHER names the launcher of the test build');
@@ -27,13 +25,11 @@ describe('launching the game through the page', () => {
   let hold;
   let dump;
   let tray;
-  const trayLines = [];
+  let trayLines;
 
   before(async () => {
     sandbox = isolatedEnv();
-    tray = spawn(process.env.ORVANE_FAKE_DESKTOP_BUS, [], { env: sandbox.env, stdio: ['pipe', 'pipe', 'inherit'] });
-    createInterface({ input: tray.stdout }).on('line', (line) => trayLines.push(line));
-    await until('the fake tray', () => trayLines.includes('{"ready":true}'));
+    ({ tray, lines: trayLines } = await startFakeTray(sandbox.env));
     root = path.join(sandbox.root, 'games', 'Orvane Valtrek');
     hold = path.join(sandbox.root, 'game-may-end');
     dump = path.join(sandbox.root, 'game.json');
@@ -58,16 +54,7 @@ describe('launching the game through the page', () => {
   });
 
   it('hides the launcher while the game runs and brings it back with the crash', async () => {
-    const digest = createHash('sha256').update('cgu').digest('hex');
-    const accepted = await invokeIn(driver, 'legal_accept', {
-      version: 'v1', language: 'fr', documents: [{ id: 'cgu', sha256: digest, accepted_at: 1 }],
-    });
-    assert.equal(accepted.ok, true, accepted.error);
-    const begun = await invokeIn(driver, 'login_begin', {});
-    assert.equal(begun.ok, true, begun.error);
-    assert.equal((await invokeIn(driver, 'login_finish', { code: begun.value })).ok, true);
-    const installed = await invokeIn(driver, 'install_or_update', { installDir: root, version: null });
-    assert.deepEqual(installed, { ok: true, value: '1.0.0' });
+    assert.equal(await installSignedIn(driver, root), '1.0.0');
     assert.equal(existsSync(dump), false, 'the installer run is not the game');
     await driver.executeAsync(`
       const done = arguments[arguments.length - 1];

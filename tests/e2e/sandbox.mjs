@@ -1,6 +1,7 @@
 // What every real-window test needs around the launcher: a private set of user folders,
 // and calls into the page of the window the driver is on.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -124,4 +125,50 @@ export function processOf(program) {
     }
   }
   return null;
+}
+
+// Clicks the tray menu entry labelled `label` of the tray item `item` (a bus name) over the
+// session bus of `env`, as the tray does when the player chooses it. The page reports its
+// language at a moment of its own, and the menu rebuilt then has new entry ids: an id gone
+// stale is refused, and the entry is looked up again.
+export async function chooseTrayEntry(env, item, label) {
+  const gdbus = (...args) => execFileSync('gdbus', ['call', '--session', ...args], { env, encoding: 'utf8' });
+  await until(`the menu entry ${label}`, () => {
+    const layout = gdbus('--dest', item, '--object-path', '/MenuBar', '--method', 'com.canonical.dbusmenu.GetLayout',
+      '--', '0', '-1', '[]');
+    const found = new RegExp(`\\((\\d+), \\{[^}]*'label': <'${label}'>`).exec(layout);
+    if (!found) return false;
+    gdbus('--dest', item, '--object-path', '/MenuBar', '--method', 'com.canonical.dbusmenu.Event', found[1], 'clicked',
+      '<0>', '0');
+    return true;
+  });
+}
+
+// Starts tests/fakes/fake_desktop_bus (named by ORVANE_FAKE_DESKTOP_BUS) on the session bus of
+// `env`; resolves once it plays the tray, with the process and the lines it printed so far
+// (kept up to date). It ends when its standard input is closed.
+export async function startFakeTray(env) {
+  const tray = spawn(process.env.ORVANE_FAKE_DESKTOP_BUS, [], { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  const lines = [];
+  createInterface({ input: tray.stdout }).on('line', (line) => lines.push(line));
+  await until('the fake tray', () => lines.includes('{"ready":true}'));
+  return { tray, lines };
+}
+
+// In the launcher window on the fake world: accepts the legal document, signs in and installs
+// the game into `installDir`; throws at the first step that fails.
+export async function installSignedIn(driver, installDir) {
+  const digest = createHash('sha256').update('cgu').digest('hex');
+  const steps = [['legal_accept', { version: 'v1', language: 'fr', documents: [{ id: 'cgu', sha256: digest, accepted_at: 1 }] }],
+    ['login_begin', {}]];
+  let answer;
+  for (const [name, args] of steps) {
+    answer = await invokeIn(driver, name, args);
+    if (!answer.ok) throw new Error(`${name}: ${answer.error}`);
+  }
+  const finished = await invokeIn(driver, 'login_finish', { code: answer.value });
+  if (!finished.ok) throw new Error(`login_finish: ${finished.error}`);
+  const installed = await invokeIn(driver, 'install_or_update', { installDir, version: null });
+  if (!installed.ok) throw new Error(`install_or_update: ${installed.error}`);
+  return installed.value;
 }

@@ -10,7 +10,7 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { after, before, describe, it } from 'node:test';
-import { isolatedEnv, removeSandbox } from './sandbox.mjs';
+import { chooseTrayEntry, isolatedEnv, removeSandbox } from './sandbox.mjs';
 import { until } from './webdriver.mjs';
 
 const launcher = process.env.ORVANE_LAUNCHER;
@@ -72,8 +72,6 @@ describe('tray menu and tool window places', () => {
     if (sandbox) removeSandbox(sandbox.root);
   });
 
-  const gdbus = (...args) => execFileSync('gdbus', ['call', '--session', ...args], { env: sandbox.env, encoding: 'utf8' });
-
   // Starts the launcher and waits until its tray icon registered; answers its bus name.
   async function startLauncher() {
     const registrations = desktop.lines.filter((line) => line.includes('"registered"')).length;
@@ -83,20 +81,7 @@ describe('tray menu and tool window places', () => {
     return JSON.parse(line).registered;
   }
 
-  // Clicks the menu entry labelled `label`, as the tray does when the player chooses it. The
-  // page reports its language at a moment of its own, and the menu rebuilt then has new
-  // entry ids: an id gone stale is refused, and the entry is looked up again.
-  async function choose(item, label) {
-    await until(`the menu entry ${label}`, () => {
-      const layout = gdbus('--dest', item, '--object-path', '/MenuBar', '--method', 'com.canonical.dbusmenu.GetLayout',
-        '--', '0', '-1', '[]');
-      const found = new RegExp(`\\((\\d+), \\{[^}]*'label': <'${label}'>`).exec(layout);
-      if (!found) return false;
-      gdbus('--dest', item, '--object-path', '/MenuBar', '--method', 'com.canonical.dbusmenu.Event', found[1], 'clicked',
-        '<0>', '0');
-      return true;
-    });
-  }
+  const choose = (item, label) => chooseTrayEntry(sandbox.env, item, label);
 
   const chatWindow = () => until('the chat window', () =>
     execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Orvane Chat$'], { encoding: 'utf8' }).trim());

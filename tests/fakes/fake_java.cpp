@@ -18,18 +18,32 @@
 // - FAKE_JAVA_CRASH: text written to "crash-reports/crash-fake-client.txt" of the working
 //   folder, after FAKE_JAVA_CRASH_DELAY_MS milliseconds (0 when unset);
 // - FAKE_JAVA_SIGNAL: a signal number the game ends with, in place of the exit code.
+//
+// With ORVANE_BRIDGE set ("{port}:{token}") the game also speaks the launcher's bridge on
+// 127.0.0.1, beside the steps above, until it exits: it says hello with the token, then
+// sends the lines of the file FAKE_JAVA_BRIDGE_SCRIPT in order (a line "#pause {ms}" waits
+// that long instead, a line "#at {ms}" until that many milliseconds after the script began,
+// a line "#wait {path}" until that file exists), and a line {"t":"ping"} every 10 s so that the link stays up. Every
+// line the launcher sends is appended to FAKE_JAVA_BRIDGE_RECORD (when set) as it arrives; a watch message is answered
+// by sending again the last script line of each watched topic, as a game shows its current state to a window that has
+// just opened.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 extern char** environ;
 
@@ -40,11 +54,21 @@ std::string json_string(const std::string& text) {
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char escaped[8];
@@ -143,6 +167,113 @@ void play_installer(const std::string& version, const std::filesystem::path& roo
   std::ofstream(root / "versions" / id / (id + ".json")) << R"({"id":")" << id << R"(","inheritsFrom":"1.21.1"})";
 }
 
+// The game's side of the launcher's bridge, on threads of its own that live until the game
+// exits.
+class BridgeClient {
+ public:
+  // False when ORVANE_BRIDGE is absent or malformed, or the launcher cannot be reached.
+  bool connect() {
+    const char* bridge = std::getenv("ORVANE_BRIDGE");
+    if (bridge == nullptr) return false;
+    const std::string value = bridge;
+    const auto colon = value.find(':');
+    if (colon == std::string::npos) return false;
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(std::atoi(value.substr(0, colon).c_str())));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return false;
+    send(nlohmann::json{{"hello", value.substr(colon + 1)}}.dump());
+    return true;
+  }
+
+  void start() {
+    std::thread([this] { receive(); }).detach();
+    std::thread([this] { play_script(); }).detach();
+    std::thread([this] {
+      for (;;) {
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        send(R"({"t":"ping"})");
+      }
+    }).detach();
+  }
+
+ private:
+  void send(const std::string& line) {
+    const std::string text = line + "\n";
+    const std::lock_guard lock(send_mutex_);
+    std::size_t sent = 0;
+    while (sent < text.size()) {
+      const auto n = ::send(fd_, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return;
+      sent += static_cast<std::size_t>(n);
+    }
+  }
+
+  void send_topic_line(const std::string& line) {
+    const auto parsed = nlohmann::json::parse(line, nullptr, false);
+    if (parsed.is_object() && parsed.contains("t") && parsed["t"].is_string()) {
+      const std::lock_guard lock(last_mutex_);
+      last_[parsed["t"].get<std::string>()] = line;
+    }
+    send(line);
+  }
+
+  void play_script() {
+    const char* script = std::getenv("FAKE_JAVA_BRIDGE_SCRIPT");
+    if (script == nullptr) return;
+    std::ifstream in(script);
+    const auto began = std::chrono::steady_clock::now();
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("#at ", 0) == 0) {
+        std::this_thread::sleep_until(began + std::chrono::milliseconds(std::atoll(line.c_str() + 4)));
+      } else if (line.rfind("#pause ", 0) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(line.c_str() + 7)));
+      } else if (line.rfind("#wait ", 0) == 0) {
+        wait_for(line.c_str() + 6);
+      } else if (!line.empty()) {
+        send_topic_line(line);
+      }
+    }
+  }
+
+  void receive() {
+    const char* record = std::getenv("FAKE_JAVA_BRIDGE_RECORD");
+    std::string pending;
+    char chunk[8192];
+    for (;;) {
+      const auto n = ::recv(fd_, chunk, sizeof chunk, 0);
+      if (n <= 0) return;
+      pending.append(chunk, static_cast<std::size_t>(n));
+      for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+        const std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        if (record != nullptr) std::ofstream(record, std::ios::app) << line << "\n" << std::flush;
+        answer(line);
+      }
+    }
+  }
+
+  void answer(const std::string& line) {
+    const auto parsed = nlohmann::json::parse(line, nullptr, false);
+    if (!parsed.is_object() || parsed.value("t", "") != "watch" || !parsed["topics"].is_array()) return;
+    for (const auto& topic : parsed["topics"]) {
+      std::string last;
+      {
+        const std::lock_guard lock(last_mutex_);
+        if (const auto found = last_.find(topic.get<std::string>()); found != last_.end()) last = found->second;
+      }
+      if (!last.empty()) send(last);
+    }
+  }
+
+  int fd_ = -1;
+  std::mutex send_mutex_;
+  std::mutex last_mutex_;
+  std::map<std::string, std::string> last_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,6 +286,8 @@ int main(int argc, char** argv) {
     }
   }
   if (const char* dump = std::getenv("FAKE_JAVA_DUMP")) write_dump(dump, argc, argv);
+  BridgeClient bridge;
+  if (bridge.connect()) bridge.start();
   if (const char* hold = std::getenv("FAKE_JAVA_HOLD")) wait_for(hold);
   if (const char* crash = std::getenv("FAKE_JAVA_CRASH")) write_crash_report(crash);
   if (const char* sig = std::getenv("FAKE_JAVA_SIGNAL")) {

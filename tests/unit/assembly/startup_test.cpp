@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "desktop/window_events.hpp"
-#include "fakes/fake_app.hpp"
+#include "assembly/wiring.hpp"
 #include "core/deep_link.hpp"
+#include "core/runtime.hpp"
+#include "desktop/window_events.hpp"
+#include "fakes/bridge_game_client.hpp"
+#include "fakes/fake_app.hpp"
 
 namespace orvane::assembly {
 namespace {
@@ -104,6 +107,26 @@ TEST(BridgeListener, OpensOnLoopbackWithAFreshTokenEachStart) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   EXPECT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   ::close(client);
+}
+
+TEST(GameBridge, TheStartUpServesTheGameOnTheRuntime) {
+  testing::RecordingHost host;
+  testing::SwitchedGame game;
+  auto tasks = core::make_runtime();
+  {
+    core::App app(host, *tasks, game);
+    wire_bridge(app, std::make_shared<bridge::Bridge>(host));
+    open_bridge(app);
+    ASSERT_TRUE(app.bridge_endpoint.has_value());
+    EXPECT_FALSE(app.bridge_listener.has_value()) << "the accept loop took the listener over";
+    testing::GameClient client(app.bridge_endpoint->port);
+    client.send(R"({"hello":")" + app.bridge_endpoint->token + "\"}\n");
+    EXPECT_EQ(client.line(), R"({"t":"watch","topics":[]})");
+    // A tool window built: the game hears that its topic is watched.
+    app.set_topic_watched("optimization", true);
+    EXPECT_EQ(client.line(), R"({"t":"watch","topics":["optimization"]})");
+    tasks.reset();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,150 @@
+// The game bridge under load: once the test game is launched and linked, it pushes 2,000
+// chat lines a second (each the public conversation with its last five messages, about
+// 1.5 KB) and one media line just under 2 MiB a second, for the given number of seconds,
+// through the real bridge into a chat window that listens to both events. Printed: the
+// lines sent and delivered to the window, the average CPU of the launcher and its web
+// processes together (in cores; target under 1), and their resident memory after the first
+// 10 s and at the end (target: no growth after the first 10 s).
+//
+//   node bench/bridge_load.mjs <seconds>   with ORVANE_LAUNCHER and ORVANE_FAKE_WORLD set
+import { createWriteStream, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { once } from 'node:events';
+import { installSignedIn, invokeIn, isolatedEnv, openOnFakeWorld, stopLauncher } from '../tests/e2e/sandbox.mjs';
+import { until } from '../tests/e2e/webdriver.mjs';
+
+const seconds = Number(process.argv[2] ?? '30');
+const linesPerSecond = 2000;
+const batchMs = 10;
+const ticksPerSecond = 100; // USER_HZ on Linux
+
+function chatLine(n) {
+  const messages = [];
+  for (let id = n - 4; id <= n; id++) {
+    messages.push({ id, type: 'TEXT', text: `message ${id} `.padEnd(200, '·'), from: `Joueur${id % 50}`, mine: false,
+      at: 1767225600000 + id, uuid: '0f4c8a3e-7b61-4a1b-9d3c-5e2f8a6b7c1d', reportable: true });
+  }
+  return JSON.stringify({ t: 'chat', available: true, self: 'Alex_Orvane',
+    tabs: [{ id: 1, kind: 'public', unread: 0, messages }] });
+}
+
+async function writeScript(file, start) {
+  const out = createWriteStream(file);
+  const write = async (text) => {
+    if (!out.write(text)) await once(out, 'drain');
+  };
+  await write(`${JSON.stringify({ t: 'chat', available: true, tabs: [] })}\n#wait ${start}\n`);
+  const media = 'A'.repeat(2 * 1024 * 1024 - 200);
+  let n = 1;
+  for (let ms = 0; ms < seconds * 1000; ms += batchMs) {
+    await write(`#at ${ms}\n`);
+    if (ms % 1000 === 0) await write(`${JSON.stringify({ t: 'chat-media', key: `photo-${ms}`, data: media })}\n`);
+    for (let i = 0; i < (linesPerSecond * batchMs) / 1000; i++) await write(`${chatLine(n++)}\n`);
+  }
+  out.end();
+  await once(out, 'finish');
+  return n - 1;
+}
+
+// This run's launcher (below this script: other launchers may run on the machine) and every
+// process below it but the game.
+function launcherProcesses() {
+  const parents = new Map();
+  const names = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      names.set(Number(entry), stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')));
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // Ended while listed.
+    }
+  }
+  const below = (pid, ancestor) => {
+    for (let p = pid; p > 1; p = parents.get(p)) if (p === ancestor) return true;
+    return false;
+  };
+  const launcher = [...names].find(([pid, name]) => name === 'orvane-launcher' && below(pid, process.pid))?.[0];
+  if (launcher === undefined) throw new Error('launcher process not found');
+  return [...names.keys()].filter((pid) => below(pid, launcher) && names.get(pid) !== 'java');
+}
+
+function usage(pids) {
+  let ticks = 0;
+  let rssKb = 0;
+  const byProcess = {};
+  for (const pid of pids) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.split(') ')[1].split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]);
+      const kb = Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))?.[1] ?? 0);
+      rssKb += kb;
+      const name = `${stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'))}:${pid}`;
+      if (kb > 50 * 1024) byProcess[name] = Math.round(kb / 1024);
+    } catch {
+      // Ended meanwhile.
+    }
+  }
+  return { ticks, rssMb: rssKb / 1024, byProcess };
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const sandbox = isolatedEnv();
+const start = path.join(sandbox.root, 'start-load');
+const script = path.join(sandbox.root, 'bridge-script');
+const sent = await writeScript(script, start);
+const hold = path.join(sandbox.root, 'game-may-end');
+const { world, driver } = await openOnFakeWorld(sandbox, { FAKE_JAVA_HOLD: hold, FAKE_JAVA_BRIDGE_SCRIPT: script });
+try {
+  await installSignedIn(driver, path.join(sandbox.root, 'game'));
+  const launched = await invokeIn(driver, 'launch_game', { ramMb: 4096 });
+  if (!launched.ok) throw new Error(launched.error);
+  await until('the game to link up', async () => (await invokeIn(driver, 'bridge_state', { topic: 'chat' })).value);
+
+  // A chat window (the automation's new window) that listens to both events.
+  const tool = await driver.command('POST', '/window/new', { type: 'window' });
+  await driver.command('POST', '/window', { handle: tool.handle });
+  await until('the chat window', () => driver.execute(`return document.readyState === 'complete' && !!window.__orvane;`));
+  await driver.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    window.__load = { chat: 0, media: 0, last: null };
+    Promise.all([
+      window.__orvane.listen('bridge-chat', (event) => { window.__load.chat++; window.__load.last = event.payload; }),
+      window.__orvane.listen('bridge-chat-media', () => { window.__load.media++; }),
+    ]).then(() => done(true));`);
+
+  const pids = launcherProcesses();
+  writeFileSync(start, '');
+  const first = usage(pids);
+  const began = Date.now();
+  await sleep(Math.min(10, seconds) * 1000);
+  const tenSeconds = usage(pids);
+  const samples = [tenSeconds.rssMb];
+  while (Date.now() - began < seconds * 1000) {
+    await sleep(Math.min(5000, seconds * 1000 - (Date.now() - began)));
+    samples.push(usage(pids).rssMb);
+  }
+  const end = usage(pids);
+  const elapsed = (Date.now() - began) / 1000;
+  await sleep(2000);
+  const load = await driver.execute('return { chat: window.__load.chat, media: window.__load.media };');
+  const cores = (end.ticks - first.ticks) / ticksPerSecond / elapsed;
+  const growth = Math.max(...samples) - tenSeconds.rssMb;
+  console.log(JSON.stringify({
+    seconds: Math.round(elapsed * 10) / 10,
+    chatLinesSent: sent, chatEventsDelivered: load.chat, mediaEventsDelivered: load.media,
+    processes: pids.length,
+    cpuCores: Math.round(cores * 100) / 100, cpuTarget: 'under 1',
+    rssMbAtStart: Math.round(first.rssMb), rssMbAt10s: Math.round(tenSeconds.rssMb),
+    rssMbAtEnd: Math.round(end.rssMb), rssMbPeakAfter10s: Math.round(Math.max(...samples)),
+    rssGrowthAfter10sMb: Math.round(growth),
+    rssMbOfLargeProcessesAt10s: tenSeconds.byProcess, rssMbOfLargeProcessesAtEnd: end.byProcess,
+  }));
+} finally {
+  writeFileSync(hold, '');
+  await stopLauncher(driver, sandbox);
+  world.stdin.end();
+}

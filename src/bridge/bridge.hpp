@@ -1,0 +1,64 @@
+#pragma once
+// What the launcher keeps of the running game's bridge, shared by every connection and the
+// windows: the connection that commands and watch messages go to, the last message of each
+// stored topic, and the topics whose tool window is open. Each record has its own lock,
+// held only for its update or copy; the only nesting is the current connection, then the
+// watched topics.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "bridge/outbox.hpp"
+#include "common/json_read.hpp"
+#include "core/host.hpp"
+
+namespace orvane::bridge {
+
+// The longest line the game may send, line feed included.
+inline constexpr std::size_t max_line_bytes = 2 * 1024 * 1024;
+
+class Bridge {
+ public:
+  // Events go to the windows through `host`, which must outlive the bridge's use.
+  explicit Bridge(core::Host& host) : host_(host) {}
+  Bridge(const Bridge&) = delete;
+  Bridge& operator=(const Bridge&) = delete;
+
+  // `bridge_send`: a payload object for "chat" or "optimization" gets `t` set to the topic and
+  // goes, compact with sorted members, to the current connection. True only when its outbox
+  // took it; false for another topic, a payload that is not an object, or no game.
+  bool send(std::string_view topic, const common::Json& payload);
+  // `bridge_state`: a copy of the last stored message of the topic, or null.
+  [[nodiscard]] common::Json topic_message(std::string_view topic) const;
+  // A tool window opened (true) or went (false): when the watched set changed and a game is
+  // current, it receives the new watch message.
+  void set_topic_watched(std::string_view topic, bool watched);
+  // {"t":"watch","topics":[...]} with the watched topics in ascending byte order.
+  [[nodiscard]] std::string watch_message() const;
+
+  // A connection passed the handshake: its outbox, already holding the watch message, takes
+  // the place of the previous one (which is not closed).
+  void make_current(std::shared_ptr<Outbox> outbox);
+  // One later line of a connection, line feed included: a stored topic is kept and relayed,
+  // "chat-media" relayed only, anything else ignored.
+  void receive(std::string_view line);
+  // A connection that had passed the handshake ended: it stops being current if it still
+  // was, the stored messages go, and both stored topics are raised with null.
+  void disconnected(const std::shared_ptr<Outbox>& outbox);
+
+ private:
+  core::Host& host_;
+  mutable std::mutex current_mutex_;
+  std::shared_ptr<Outbox> current_;
+  mutable std::mutex topics_mutex_;
+  std::optional<std::map<std::string, common::Json, std::less<>>> topics_;
+  mutable std::mutex watched_mutex_;
+  std::set<std::string, std::less<>> watched_;
+};
+
+}  // namespace orvane::bridge

@@ -1,0 +1,41 @@
+#include "bridge/outbox.hpp"
+
+namespace orvane::bridge {
+
+bool Outbox::push(std::string text) {
+  std::function<void()> wake;
+  {
+    const std::lock_guard lock(mutex_);
+    if (closed_) return false;
+    texts_.push_back(std::move(text));
+    if (!writing_) {
+      writing_ = true;
+      wake = wake_;
+    }
+  }
+  if (wake) wake();
+  return true;
+}
+
+std::optional<std::string> Outbox::take() {
+  const std::lock_guard lock(mutex_);
+  if (closed_ || texts_.empty()) {
+    writing_ = false;
+    return std::nullopt;
+  }
+  std::string text = std::move(texts_.front());
+  texts_.pop_front();
+  return text;
+}
+
+void Outbox::close() {
+  std::function<void()> wake;
+  {
+    const std::lock_guard lock(mutex_);
+    closed_ = true;
+    texts_.clear();
+    wake.swap(wake_);
+  }
+}
+
+}  // namespace orvane::bridge

@@ -1,0 +1,179 @@
+// The game bridge in the real windows: the test game (fake_java, the fake world's runtime
+// Java) links up through ORVANE_BRIDGE once launched; the chat window, opened from the tray
+// menu, receives the game's chat lines, and what it sends reaches the game; the window is
+// dragged by its header with xdotool and kept on top; the optimization window's quality choice
+// reaches the game.
+//
+//   node --test tests/e2e/bridge.e2e.mjs   with ORVANE_LAUNCHER, ORVANE_FAKE_WORLD and
+//   ORVANE_FAKE_DESKTOP_BUS set
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { chooseTrayEntry, installSignedIn, invokeIn, isolatedEnv, openOnFakeWorld, startFakeTray, stopLauncher } from './sandbox.mjs';
+import { until } from './webdriver.mjs';
+
+assert.ok(process.env.ORVANE_FAKE_DESKTOP_BUS, 'ORVANE_FAKE_DESKTOP_BUS names the fake tray watcher of the test build');
+
+const optimization = {
+  t: 'optimization', measured: true, fps: 144, target: 60, inWorld: true, enabled: true, tier: 1, choice: 'AUTO',
+  level: 0, maxLevel: 5, steps: [], bottleneck: 'none', situation: 'world',
+};
+const chat = (text) => ({
+  t: 'chat', available: true, self: 'Alex_Orvane',
+  tabs: [{ id: 1, kind: 'public', unread: 0, messages: [
+    { id: 10, type: 'TEXT', text, from: 'Zed', mine: false, at: 1767225600000, reportable: true },
+  ] }],
+});
+
+function xdotool(...args) {
+  return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+}
+
+function positionOf(id) {
+  const geometry = xdotool('getwindowgeometry', '--shell', id);
+  return { x: Number(/X=(-?\d+)/.exec(geometry)[1]), y: Number(/Y=(-?\d+)/.exec(geometry)[1]) };
+}
+
+describe('the game bridge and the chat window', () => {
+  let driver;
+  let sandbox;
+  let world;
+  let tray;
+  let hold;
+  let nextLine;
+  let received;
+  let trayLines;
+
+  before(async () => {
+    sandbox = isolatedEnv();
+    ({ tray, lines: trayLines } = await startFakeTray(sandbox.env));
+    hold = path.join(sandbox.root, 'game-may-end');
+    nextLine = path.join(sandbox.root, 'next-chat-line');
+    received = path.join(sandbox.root, 'game-received');
+    const script = path.join(sandbox.root, 'bridge-script');
+    writeFileSync(script, [
+      JSON.stringify(optimization), JSON.stringify(chat('salut')), `#wait ${nextLine}`, JSON.stringify(chat('ça va ?')), '',
+    ].join('\n'));
+    ({ world, driver } = await openOnFakeWorld(sandbox, {
+      FAKE_JAVA_HOLD: hold, FAKE_JAVA_BRIDGE_SCRIPT: script, FAKE_JAVA_BRIDGE_RECORD: received,
+    }));
+  });
+
+  after(async () => {
+    if (hold) writeFileSync(hold, '');
+    await stopLauncher(driver, sandbox);
+    world?.stdin.end();
+    tray?.stdin.end();
+  });
+
+  const gameReceived = () => (existsSync(received) ? readFileSync(received, 'utf8').split('\n').filter(Boolean)
+    .map((line) => JSON.parse(line)) : []);
+
+  it('links the game, relays its chat to the chat window and the window\'s message to the game', async () => {
+    assert.equal(await installSignedIn(driver, path.join(sandbox.root, 'games', 'Orvane Valtrek')), '1.0.0');
+    assert.deepEqual(await invokeIn(driver, 'bridge_state', { topic: 'chat' }), { ok: true, value: null });
+    await driver.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      window.__ends = [];
+      const ended = (event) => { if (event.payload === null) window.__ends.push(event.event); };
+      Promise.all([window.__orvane.listen('bridge-chat', ended), window.__orvane.listen('bridge-optimization', ended)])
+        .then(() => done(true));`);
+    assert.deepEqual(await invokeIn(driver, 'launch_game', { ramMb: 4096 }), { ok: true, value: null });
+
+    // The game said hello: the launcher keeps its last line of each topic.
+    const state = await until('the game to link up', async () => {
+      const got = await invokeIn(driver, 'bridge_state', { topic: 'chat' });
+      return got.ok && got.value ? got.value : null;
+    });
+    assert.deepEqual(state, chat('salut'));
+    assert.deepEqual((await invokeIn(driver, 'bridge_state', { topic: 'optimization' })).value, optimization);
+    assert.deepEqual(gameReceived()[0], { t: 'watch', topics: [] });
+
+    const main = await driver.command('GET', '/window');
+    const item = JSON.parse(await until('the tray icon', () => trayLines.find((line) => line.includes('"registered"'))));
+    await chooseTrayEntry(sandbox.env, item.registered, 'Orvane Chat');
+    const handles = await until('the chat window', async () => {
+      const all = await driver.command('GET', '/window/handles');
+      return all.length === 2 ? all : null;
+    });
+    await driver.command('POST', '/window', { handle: handles.find((handle) => handle !== main) });
+    await until('the chat page', () => driver.execute(`return document.readyState === 'complete' && !!window.__orvane;`));
+    await until('the game to learn that chat is watched', () =>
+      gameReceived().some((line) => line.t === 'watch' && line.topics.includes('chat')));
+
+    // A line the game sends now reaches the listening chat window.
+    await driver.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      window.__chat = [];
+      window.__orvane.listen('bridge-chat', (event) => window.__chat.push(event.payload)).then(() => done(true));`);
+    writeFileSync(nextLine, '');
+    const lines = await until('the chat line in the chat window', async () => {
+      const got = await driver.execute('return window.__chat;');
+      return got.length > 0 ? got : null;
+    });
+    assert.deepEqual(lines, [chat('ça va ?')]);
+
+    // What the chat window sends reaches the game, with its topic.
+    const message = { op: 'send', id: 1, text: 'bonjour à tous', confirmed: false, replyTo: 0 };
+    assert.deepEqual(await invokeIn(driver, 'bridge_send', { topic: 'chat', payload: message }), { ok: true, value: true });
+    assert.deepEqual(await invokeIn(driver, 'bridge_send', { topic: 'shop', payload: message }), { ok: true, value: false });
+    await until('the message to reach the game', () =>
+      gameReceived().some((line) => line.op === 'send' && line.text === 'bonjour à tous' && line.t === 'chat'));
+
+    // Dragged by its header: the window manager moves it from the press on the header.
+    const id = await until('the chat window on screen', () => xdotool('search', '--onlyvisible', '--name', '^Orvane Chat$'));
+    await driver.execute(`
+      document.querySelector('.live-head').addEventListener('mousedown', (event) => {
+        if (event.button === 0 && !event.target.closest('button')) window.__orvane.invoke('plugin:window|start_dragging', {});
+      });
+      return true;`);
+    const before = positionOf(id);
+    const head = await driver.execute(`
+      const box = document.querySelector('.live-head h1').getBoundingClientRect();
+      return { x: Math.round(box.left + 5), y: Math.round(box.top + box.height / 2) };`);
+    xdotool('mousemove', '--sync', String(before.x + head.x), String(before.y + head.y));
+    xdotool('mousedown', '1');
+    let step = 0;
+    await until('the window to follow the pointer', () => {
+      step += 10;
+      xdotool('mousemove', '--sync', String(before.x + head.x + 150 + step), String(before.y + head.y + 100));
+      const now = positionOf(id);
+      return now.x > before.x + 100 && now.y > before.y + 50;
+    }, 10000, 200);
+    xdotool('mouseup', '1');
+
+    // Kept on top at the window's own request.
+    assert.deepEqual(await invokeIn(driver, 'set_window_pinned', { pinned: true }), { ok: true, value: null });
+    await until('the window to stay above', () =>
+      execFileSync('xprop', ['-id', id, '_NET_WM_STATE'], { encoding: 'utf8' }).includes('_NET_WM_STATE_ABOVE'));
+
+    // The optimization window reads the game's figures, and its quality choice reaches the
+    // game.
+    await chooseTrayEntry(sandbox.env, item.registered, 'Orvane Optimization');
+    const chatHandle = await driver.command('GET', '/window');
+    const withOptimization = await until('the optimization window', async () => {
+      const all = await driver.command('GET', '/window/handles');
+      return all.length === 3 ? all : null;
+    });
+    await driver.command('POST', '/window', { handle: withOptimization.find((h) => h !== main && h !== chatHandle) });
+    await until('the optimization page', () => driver.execute(`return document.readyState === 'complete' && !!window.__orvane;`));
+    assert.deepEqual(await invokeIn(driver, 'bridge_state', { topic: 'optimization' }), { ok: true, value: optimization });
+    assert.deepEqual(await invokeIn(driver, 'bridge_send', { topic: 'optimization', payload: { set: 'tier', value: 'HIGH' } }),
+      { ok: true, value: true });
+    await until('the choice to reach the game', () =>
+      gameReceived().some((line) => line.t === 'optimization' && line.set === 'tier' && line.value === 'HIGH'));
+    assert.deepEqual(gameReceived().filter((line) => line.t === 'watch').at(-1), { t: 'watch', topics: ['chat', 'optimization'] });
+
+    // When the game goes, the windows that listen hear null on both topics (the tool windows
+    // close with the game: the launcher window listens too).
+    await driver.command('POST', '/window', { handle: main });
+    writeFileSync(hold, '');
+    await until('the end of the link', async () => {
+      const got = await driver.execute('return window.__ends;');
+      return got.includes('bridge-optimization') && got.includes('bridge-chat');
+    });
+    assert.deepEqual(await invokeIn(driver, 'bridge_state', { topic: 'chat' }), { ok: true, value: null });
+  });
+});
