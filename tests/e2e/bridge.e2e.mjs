@@ -1,8 +1,8 @@
 // The game bridge in the real windows: the test game (fake_java, the fake world's runtime
 // Java) links up through ORVANE_BRIDGE once launched; the chat window, opened from the tray
-// menu, receives the game's chat lines, and what it sends reaches the game; the window is
-// dragged by its header with xdotool and kept on top; the optimization window's quality choice
-// reaches the game.
+// menu, shows the game's chat lines, and what the player types there reaches the game; the
+// window is dragged by its header with xdotool and kept on top; the optimization window shows
+// the game's frame rate and its quality choice reaches the game.
 //
 //   node --test tests/e2e/bridge.e2e.mjs   with ORVANE_LAUNCHER, ORVANE_FAKE_WORLD and
 //   ORVANE_FAKE_DESKTOP_BUS set
@@ -12,7 +12,7 @@ import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { chooseTrayEntry, installSignedIn, invokeIn, isolatedEnv, openOnFakeWorld, startFakeTray, stopLauncher } from './sandbox.mjs';
-import { until } from './webdriver.mjs';
+import { key, until } from './webdriver.mjs';
 
 assert.ok(process.env.ORVANE_FAKE_DESKTOP_BUS, 'ORVANE_FAKE_DESKTOP_BUS names the fake tray watcher of the test build');
 
@@ -71,7 +71,7 @@ describe('the game bridge and the chat window', () => {
   const gameReceived = () => (existsSync(received) ? readFileSync(received, 'utf8').split('\n').filter(Boolean)
     .map((line) => JSON.parse(line)) : []);
 
-  it('links the game, relays its chat to the chat window and the window\'s message to the game', async () => {
+  it('links the game, shows its chat in the chat window and sends what the player types there', async () => {
     assert.equal(await installSignedIn(driver, path.join(sandbox.root, 'games', 'Orvane Valtrek')), '1.0.0');
     assert.deepEqual(await invokeIn(driver, 'bridge_state', { topic: 'chat' }), { ok: true, value: null });
     await driver.executeAsync(`
@@ -103,32 +103,25 @@ describe('the game bridge and the chat window', () => {
     await until('the game to learn that chat is watched', () =>
       gameReceived().some((line) => line.t === 'watch' && line.topics.includes('chat')));
 
-    // A line the game sends now reaches the listening chat window.
-    await driver.executeAsync(`
-      const done = arguments[arguments.length - 1];
-      window.__chat = [];
-      window.__orvane.listen('bridge-chat', (event) => window.__chat.push(event.payload)).then(() => done(true));`);
+    // The chat view shows the game's line, then the next one the game sends.
+    const shows = (text) => driver.execute('return document.querySelector(".chat")?.innerText.includes(arguments[0]) ?? false;', [text]);
+    await until('the first chat line in the chat window', () => shows('salut'));
     writeFileSync(nextLine, '');
-    const lines = await until('the chat line in the chat window', async () => {
-      const got = await driver.execute('return window.__chat;');
-      return got.length > 0 ? got : null;
-    });
-    assert.deepEqual(lines, [chat('ça va ?')]);
+    await until('the next chat line in the chat window', () => shows('ça va ?'));
 
-    // What the chat window sends reaches the game, with its topic.
-    const message = { op: 'send', id: 1, text: 'bonjour à tous', confirmed: false, replyTo: 0 };
-    assert.deepEqual(await invokeIn(driver, 'bridge_send', { topic: 'chat', payload: message }), { ok: true, value: true });
-    assert.deepEqual(await invokeIn(driver, 'bridge_send', { topic: 'shop', payload: message }), { ok: true, value: false });
+    // A message typed in the chat window reaches the game, with its topic.
+    const input = await driver.command('POST', '/element', { using: 'css selector', value: '#chat-input' });
+    await driver.click(input);
+    await driver.command('POST', `/element/${Object.values(input)[0]}/value`, { text: 'bonjour à tous' });
+    await driver.press(key.enter);
     await until('the message to reach the game', () =>
-      gameReceived().some((line) => line.op === 'send' && line.text === 'bonjour à tous' && line.t === 'chat'));
+      gameReceived().some((line) => line.t === 'chat' && line.op === 'send' && line.text === 'bonjour à tous' &&
+        line.id === 1 && line.replyTo === 0));
+    const message = { op: 'send', id: 1, text: 'hors sujet', confirmed: false, replyTo: 0 };
+    assert.deepEqual(await invokeIn(driver, 'bridge_send', { topic: 'shop', payload: message }), { ok: true, value: false });
 
     // Dragged by its header: the window manager moves it from the press on the header.
     const id = await until('the chat window on screen', () => xdotool('search', '--onlyvisible', '--name', '^Orvane Chat$'));
-    await driver.execute(`
-      document.querySelector('.live-head').addEventListener('mousedown', (event) => {
-        if (event.button === 0 && !event.target.closest('button')) window.__orvane.invoke('plugin:window|start_dragging', {});
-      });
-      return true;`);
     const before = positionOf(id);
     const head = await driver.execute(`
       const box = document.querySelector('.live-head h1').getBoundingClientRect();
@@ -159,9 +152,10 @@ describe('the game bridge and the chat window', () => {
     });
     await driver.command('POST', '/window', { handle: withOptimization.find((h) => h !== main && h !== chatHandle) });
     await until('the optimization page', () => driver.execute(`return document.readyState === 'complete' && !!window.__orvane;`));
-    assert.deepEqual(await invokeIn(driver, 'bridge_state', { topic: 'optimization' }), { ok: true, value: optimization });
-    assert.deepEqual(await invokeIn(driver, 'bridge_send', { topic: 'optimization', payload: { set: 'tier', value: 'HIGH' } }),
-      { ok: true, value: true });
+    const fps = await until('the game\'s frame rate in the optimization window', () =>
+      driver.execute('return document.querySelector(".live-fps-figure strong")?.textContent ?? null;'));
+    assert.equal(fps, '144');
+    await driver.click(await driver.command('POST', '/element', { using: 'css selector', value: 'input[name="tier"][value="HIGH"]' }));
     await until('the choice to reach the game', () =>
       gameReceived().some((line) => line.t === 'optimization' && line.set === 'tier' && line.value === 'HIGH'));
     assert.deepEqual(gameReceived().filter((line) => line.t === 'watch').at(-1), { t: 'watch', topics: ['chat', 'optimization'] });
