@@ -1,16 +1,19 @@
 // The game bridge under load: once the test game is launched and linked, it pushes 2,000
 // chat lines a second (each the public conversation with its last five messages, about
 // 1.5 KB) and one media line just under 2 MiB a second, for the given number of seconds,
-// through the real bridge into a chat window that listens to both events. Printed: the
-// lines sent and delivered to the window, the average CPU of the launcher and its web
-// processes together (in cores; target under 1), and their resident memory after the first
-// 10 s and at the end (target: no growth after the first 10 s).
+// through the real bridge into the chat window, opened from the tray menu as a player does.
+// Printed: the lines sent and delivered to the window, the newest message the chat view shows
+// at each sample against the newest one sent (it keeps rendering), the average CPU of the
+// launcher and its web processes together (in cores; target under 1) and of each, and their
+// resident memory after the first 10 s and at the end (target: no growth after the first
+// 10 s).
 //
-//   node bench/bridge_load.mjs <seconds>   with ORVANE_LAUNCHER and ORVANE_FAKE_WORLD set
+//   node bench/bridge_load.mjs <seconds>   with ORVANE_LAUNCHER, ORVANE_FAKE_WORLD and
+//   ORVANE_FAKE_DESKTOP_BUS set
 import { createWriteStream, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { once } from 'node:events';
-import { installSignedIn, invokeIn, isolatedEnv, openOnFakeWorld, stopLauncher } from '../tests/e2e/sandbox.mjs';
+import { chooseTrayEntry, installSignedIn, invokeIn, isolatedEnv, openOnFakeWorld, startFakeTray, stopLauncher } from '../tests/e2e/sandbox.mjs';
 import { until } from '../tests/e2e/webdriver.mjs';
 
 const seconds = Number(process.argv[2] ?? '30');
@@ -74,20 +77,23 @@ function usage(pids) {
   let ticks = 0;
   let rssKb = 0;
   const byProcess = {};
+  const ticksByProcess = {};
   for (const pid of pids) {
     try {
       const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
       const fields = stat.split(') ')[1].split(' ');
-      ticks += Number(fields[11]) + Number(fields[12]);
+      const own = Number(fields[11]) + Number(fields[12]);
+      ticks += own;
       const kb = Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))?.[1] ?? 0);
       rssKb += kb;
       const name = `${stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'))}:${pid}`;
+      ticksByProcess[name] = own;
       if (kb > 50 * 1024) byProcess[name] = Math.round(kb / 1024);
     } catch {
       // Ended meanwhile.
     }
   }
-  return { ticks, rssMb: rssKb / 1024, byProcess };
+  return { ticks, rssMb: rssKb / 1024, byProcess, ticksByProcess };
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -97,6 +103,7 @@ const start = path.join(sandbox.root, 'start-load');
 const script = path.join(sandbox.root, 'bridge-script');
 const sent = await writeScript(script, start);
 const hold = path.join(sandbox.root, 'game-may-end');
+const { tray, lines: trayLines } = await startFakeTray(sandbox.env);
 const { world, driver } = await openOnFakeWorld(sandbox, { FAKE_JAVA_HOLD: hold, FAKE_JAVA_BRIDGE_SCRIPT: script });
 try {
   await installSignedIn(driver, path.join(sandbox.root, 'game'));
@@ -104,17 +111,27 @@ try {
   if (!launched.ok) throw new Error(launched.error);
   await until('the game to link up', async () => (await invokeIn(driver, 'bridge_state', { topic: 'chat' })).value);
 
-  // A chat window (the automation's new window) that listens to both events.
-  const tool = await driver.command('POST', '/window/new', { type: 'window' });
-  await driver.command('POST', '/window', { handle: tool.handle });
-  await until('the chat window', () => driver.execute(`return document.readyState === 'complete' && !!window.__orvane;`));
+  // The chat window, opened from the tray menu, counts both events as they reach it.
+  const main = await driver.command('GET', '/window');
+  const item = JSON.parse(await until('the tray icon', () => trayLines.find((line) => line.includes('"registered"'))));
+  await chooseTrayEntry(sandbox.env, item.registered, 'Orvane Chat');
+  const handles = await until('the chat window', async () => {
+    const all = await driver.command('GET', '/window/handles');
+    return all.length === 2 ? all : null;
+  });
+  await driver.command('POST', '/window', { handle: handles.find((handle) => handle !== main) });
+  await until('the chat page', () => driver.execute(`return document.readyState === 'complete' && !!window.__orvane;`));
   await driver.executeAsync(`
     const done = arguments[arguments.length - 1];
-    window.__load = { chat: 0, media: 0, last: null };
+    window.__load = { chat: 0, media: 0 };
     Promise.all([
-      window.__orvane.listen('bridge-chat', (event) => { window.__load.chat++; window.__load.last = event.payload; }),
+      window.__orvane.listen('bridge-chat', () => { window.__load.chat++; }),
       window.__orvane.listen('bridge-chat-media', () => { window.__load.media++; }),
     ]).then(() => done(true));`);
+  // The newest message the chat view shows, and the newest one that reached the window.
+  const shown = () => driver.execute(`
+    const ids = [...(document.querySelector('.chat')?.innerText ?? '').matchAll(/message (\\d+)/g)].map((m) => Number(m[1]));
+    return { shown: ids.length ? Math.max(...ids) : 0, received: window.__load.chat };`);
 
   const pids = launcherProcesses();
   writeFileSync(start, '');
@@ -123,21 +140,27 @@ try {
   await sleep(Math.min(10, seconds) * 1000);
   const tenSeconds = usage(pids);
   const samples = [tenSeconds.rssMb];
+  const rendering = [await shown()];
   while (Date.now() - began < seconds * 1000) {
     await sleep(Math.min(5000, seconds * 1000 - (Date.now() - began)));
     samples.push(usage(pids).rssMb);
+    rendering.push(await shown());
   }
   const end = usage(pids);
   const elapsed = (Date.now() - began) / 1000;
   await sleep(2000);
   const load = await driver.execute('return { chat: window.__load.chat, media: window.__load.media };');
+  const settled = await shown();
+  const coresByProcess = Object.fromEntries(Object.entries(end.ticksByProcess).map(([name, ticks]) =>
+    [name, Math.round(((ticks - (first.ticksByProcess[name] ?? 0)) / ticksPerSecond / elapsed) * 100) / 100]));
   const cores = (end.ticks - first.ticks) / ticksPerSecond / elapsed;
   const growth = Math.max(...samples) - tenSeconds.rssMb;
   console.log(JSON.stringify({
     seconds: Math.round(elapsed * 10) / 10,
     chatLinesSent: sent, chatEventsDelivered: load.chat, mediaEventsDelivered: load.media,
     processes: pids.length,
-    cpuCores: Math.round(cores * 100) / 100, cpuTarget: 'under 1',
+    newestShownDuringTheRun: rendering, newestShownAtTheEnd: settled.shown,
+    cpuCores: Math.round(cores * 100) / 100, cpuTarget: 'under 1', cpuCoresByProcess: coresByProcess,
     rssMbAtStart: Math.round(first.rssMb), rssMbAt10s: Math.round(tenSeconds.rssMb),
     rssMbAtEnd: Math.round(end.rssMb), rssMbPeakAfter10s: Math.round(Math.max(...samples)),
     rssGrowthAfter10sMb: Math.round(growth),
@@ -147,4 +170,5 @@ try {
   writeFileSync(hold, '');
   await stopLauncher(driver, sandbox);
   world.stdin.end();
+  tray.stdin.end();
 }
