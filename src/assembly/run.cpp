@@ -31,6 +31,7 @@
 #include "legal/legal.hpp"
 #include "shop/shop_commands.hpp"
 #include "social/social_commands.hpp"
+#include "support/support_commands.hpp"
 
 namespace orvane::assembly {
 namespace {
@@ -102,12 +103,12 @@ int run(int argc, char** argv) {
   if (claimed == host::ClaimOutcome::unanswered || claimed == host::ClaimOutcome::too_long) return unanswered_exit_code;
   host->enable_deep_links(schemes);  // 3
   app.start_link = core::link_from_command_line(arguments.all, schemes);
-  host->enable(host::Service::opener);                                                   // 6
-  host->enable(host::Service::updater);                                                  // 7
-  host->enable(host::Service::process);                                                  // 8
-  host->enable(host::Service::dialogs);                                                  // 9
-  host->enable(host::Service::notifications);                                            // 10
-  host->on_setup([&app] { setup_app(app); });                                            // 11
+  host->enable(host::Service::opener);                                                    // 6
+  host->enable(host::Service::updater);                                                   // 7
+  host->enable(host::Service::process);                                                   // 8
+  host->enable(host::Service::dialogs);                                                   // 9
+  host->enable(host::Service::notifications);                                             // 10
+  host->on_setup([&app] { setup_app(app); });                                             // 11
   host->on_window_event([&app](std::string_view label, const core::WindowEvent& event) {  // 12
     return desktop::handle_window_event(app, label, event);
   });
@@ -125,6 +126,7 @@ int run(int argc, char** argv) {
   desktop::register_desktop_commands(app.commands);
   app.close_to_tray = [] { return desktop::load_desktop_settings().close_to_tray; };
   register_launch_commands(app.commands, product_launch_services());
+  support::register_support_commands(app.commands, support::system_support_services());
   host->on_command([&app](core::CommandCall call) { return core::dispatch_command(app, std::move(call)); });  // 13
   host->on_exit([&app, stop_sign_in](host::ExitPhase) {
     // Tool windows still open stay recorded as open; the background loops end.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -54,6 +55,9 @@ struct App {
   // Seam to the game side, unset until it exists: a tool window's bridge topic (its label) is
   // watched while the window exists.
   std::function<void(std::string_view topic, bool watched)> set_topic_watched;
+  // Seam to the support room: one delivery of deep links (a later start's link), handed
+  // over on the main thread. Unset until the setup hook registers it.
+  std::function<void(std::span<const std::string> urls)> deep_links;
 
   // Window records, tray language and click, tool windows closing at a game's end.
   ShellState shell;
