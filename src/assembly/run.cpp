@@ -32,6 +32,7 @@
 #include "shop/shop_commands.hpp"
 #include "social/social_commands.hpp"
 #include "support/support_commands.hpp"
+#include "telemetry/telemetry_commands.hpp"
 
 namespace orvane::assembly {
 namespace {
@@ -93,6 +94,8 @@ int run(int argc, char** argv) {
 
   auto host = host::make_desktop_host(host::HostOptions{arguments.automation});  // 1
   auto tasks = core::make_runtime();
+  telemetry::Telemetry& telemetry = telemetry::process_telemetry();
+  telemetry.attach(tasks.get());
   core::App app(*host, *tasks, launch::system_game_probe());  // holds SessionState and SocialState, both empty (4, 5)
 
   // 2: a second start hands its command line over and ends here.
@@ -127,6 +130,7 @@ int run(int argc, char** argv) {
   app.close_to_tray = [] { return desktop::load_desktop_settings().close_to_tray; };
   register_launch_commands(app.commands, product_launch_services());
   support::register_support_commands(app.commands, support::system_support_services());
+  telemetry::register_telemetry_commands(app.commands, telemetry);
   host->on_command([&app](core::CommandCall call) { return core::dispatch_command(app, std::move(call)); });  // 13
   host->on_exit([&app, stop_sign_in](host::ExitPhase) {
     // Tool windows still open stay recorded as open; the background loops end.
@@ -140,7 +144,9 @@ int run(int argc, char** argv) {
   if (auto built = host->build(context); !built)
     fatal("le lancement de l'application a échoué : " + built.error());  // 15
   const int exit_code = host->run();                                     // 16
-  // Tasks still running hold the application: let them end while it exists.
+  // Tasks still running hold the application: let them end while it exists. A session
+  // sampler still running after that starts no uploader.
+  telemetry.attach(nullptr);
   tasks.reset();
   return exit_code;
 }

@@ -20,6 +20,7 @@
 #include "platform/hardware.hpp"
 #include "platform/system_info.hpp"
 #include "telemetry/classify_error.hpp"
+#include "telemetry/telemetry.hpp"
 
 namespace orvane::launch {
 namespace {
@@ -187,7 +188,10 @@ LaunchServices system_launch_services(core::GameWindows& windows, const core::De
                                      .display = {monitor, desktop.opening_simple}};
           },
       .environment = launcher_environment,
-      .queue_telemetry_event = [](std::string_view, std::optional<std::string>, std::optional<std::string>) {},
+      .queue_telemetry_event =
+          [](std::string_view event, std::optional<std::string> detail, std::optional<std::string> pack) {
+            telemetry::process_telemetry().queue_event(event, std::move(detail), std::move(pack));
+          },
       .start_session_sampler = [](const SessionSampling&) {},
       .start_thread = start_detached,
   };
