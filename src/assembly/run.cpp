@@ -29,6 +29,7 @@
 #include "launch/launch_commands.hpp"
 #include "launch/running_game.hpp"
 #include "legal/legal.hpp"
+#include "modpack/optimization_preview.hpp"
 #include "shop/shop_commands.hpp"
 #include "social/social_commands.hpp"
 #include "support/support_commands.hpp"
@@ -131,6 +132,7 @@ int run(int argc, char** argv) {
   register_launch_commands(app.commands, product_launch_services());
   support::register_support_commands(app.commands, support::system_support_services());
   telemetry::register_telemetry_commands(app.commands, telemetry);
+  modpack::register_optimization_commands(app.commands);
   host->on_command([&app](core::CommandCall call) { return core::dispatch_command(app, std::move(call)); });  // 13
   host->on_exit([&app, stop_sign_in](host::ExitPhase) {
     // Tool windows still open stay recorded as open; the background loops end.
