@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "common/regular_file.hpp"
+#include "common/text.hpp"
 #include "common/utf8.hpp"
 
 namespace orvane::launch {
@@ -85,19 +86,6 @@ std::optional<Json> read_stats(const Json& stats) {
               {"vram_gb", *vram}};
 }
 
-// "+"? digits, at most 4294967295.
-std::optional<std::uint32_t> read_unsigned(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t number = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    number = number * 10 + static_cast<std::uint64_t>(c - '0');
-    if (number > 0xFFFF'FFFFULL) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(number);
-}
-
 // The first lines of the file, without waiting on anything but a regular file.
 std::optional<std::string> first_lines(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -136,12 +124,17 @@ std::optional<std::string> match_gpu_vendor(const std::optional<std::string_view
   return std::nullopt;
 }
 
-std::optional<Json> read_session_stats(const fs::path& game_folder) {
-  auto file = common::read_regular_file(session_stats_path(game_folder), max_stats_bytes);
-  if (!file || !common::is_valid_utf8(file->bytes)) return std::nullopt;
-  auto parsed = common::parse_strict(file->bytes);
+std::optional<Json> read_session_stats_text(std::string_view text) {
+  if (text.size() > max_stats_bytes || !common::is_valid_utf8(text)) return std::nullopt;
+  auto parsed = common::parse_strict(text);
   if (!parsed) return std::nullopt;
   return read_stats(*parsed);
+}
+
+std::optional<Json> read_session_stats(const fs::path& game_folder) {
+  auto file = common::read_regular_file(session_stats_path(game_folder), max_stats_bytes);
+  if (!file) return std::nullopt;
+  return read_session_stats_text(file->bytes);
 }
 
 GameOptions read_game_options_text(std::string_view text) {
@@ -157,7 +150,7 @@ GameOptions read_game_options_text(std::string_view text) {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
     const std::string_view key = line.substr(0, colon);
-    const auto value = read_unsigned(common::trim_unicode_space(line.substr(colon + 1)));
+    const auto value = common::read_decimal_u32(common::trim_unicode_space(line.substr(colon + 1)));
     const auto in = [&](std::uint32_t low, std::uint32_t high) -> std::optional<std::uint32_t> {
       if (value && *value >= low && *value <= high) return value;
       return std::nullopt;

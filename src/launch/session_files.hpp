@@ -22,6 +22,8 @@ namespace orvane::launch {
 // left out), or none: a missing, non-regular, non-UTF-8 or invalid file, one over 4096 bytes,
 // or a member absent or out of its range.
 [[nodiscard]] std::optional<common::Json> read_session_stats(const std::filesystem::path& game_folder);
+// The same from a text already read.
+[[nodiscard]] std::optional<common::Json> read_session_stats_text(std::string_view text);
 
 struct GameOptions {
   std::optional<std::uint32_t> gui_scale;        // guiScale, 0 to 8

@@ -1,52 +1,23 @@
 #include "support/support_link.hpp"
 
+#include <algorithm>
 #include <cctype>
-#include <limits>
 #include <utility>
 #include <vector>
 
 #include "common/json_write.hpp"
 #include "common/text.hpp"
+#include "common/url.hpp"
 
 namespace orvane::support {
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // A form-encoded name or value: "+" is a space, "%XX" the byte XX (a "%" without two hex
 // digits stays as it is), invalid UTF-8 replaced.
 std::string form_decode(std::string_view text) {
-  std::string bytes;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '+') {
-      bytes += ' ';
-    } else if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      bytes += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-      i += 2;
-    } else {
-      bytes += c;
-    }
-  }
-  return common::utf8_lossy(bytes);
-}
-
-std::optional<std::uint32_t> read_ticket(std::string_view value) {
-  if (value.starts_with('+')) value.remove_prefix(1);
-  if (value.empty()) return std::nullopt;
-  std::uint64_t number = 0;
-  for (const char c : value) {
-    if (c < '0' || c > '9') return std::nullopt;
-    number = number * 10 + static_cast<std::uint64_t>(c - '0');
-    if (number > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-  }
-  if (number == 0) return std::nullopt;
-  return static_cast<std::uint32_t>(number);
+  std::string plus_as_space(text);
+  std::replace(plus_as_space.begin(), plus_as_space.end(), '+', ' ');
+  return common::utf8_lossy(common::percent_decode(plus_as_space));
 }
 
 std::optional<std::uint32_t> ticket_of(const std::optional<std::string>& query) {
@@ -59,7 +30,10 @@ std::optional<std::uint32_t> ticket_of(const std::optional<std::string>& query) 
     if (pair.empty()) continue;
     const std::size_t equals = pair.find('=');
     if (form_decode(pair.substr(0, equals)) != "ticket") continue;
-    return read_ticket(equals == std::string_view::npos ? std::string() : form_decode(pair.substr(equals + 1)));
+    const auto ticket = common::read_decimal_u32(
+        equals == std::string_view::npos ? std::string() : form_decode(pair.substr(equals + 1)));
+    if (ticket == 0U) return std::nullopt;
+    return ticket;
   }
   return std::nullopt;
 }

@@ -66,7 +66,6 @@ void Telemetry::start_uploader() {
 
 void Telemetry::upload() {
   uploader_pending_.store(false);
-  const ConsentSettings consent = services_.consent();
   std::vector<common::Json> events;
   {
     std::lock_guard lock(queue_mutex_);
@@ -78,6 +77,8 @@ void Telemetry::upload() {
     std::lock_guard lock(record_mutex_);
     record = std::exchange(session_record_, std::nullopt);
   }
+  // Read once what was gathered is taken: a refusal that came meanwhile wins.
+  const ConsentSettings consent = services_.consent();
   if (!consent.telemetry) return;
   if (events.empty() && !record) return;
   BatchInput batch{.install_id = consent.install_id,
