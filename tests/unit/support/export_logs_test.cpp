@@ -33,7 +33,8 @@ class ExportLogs : public ::testing::Test {
   void install_with_log(const std::string& text) {
     fs::create_directories(root / "logs");
     std::ofstream(root / "logs" / "latest.log") << text;
-    ASSERT_TRUE(install_record::save_install_record(*core::install_json_path(), install_record::new_install_record(root)));
+    ASSERT_TRUE(
+        install_record::save_install_record(*core::install_json_path(), install_record::new_install_record(root)));
   }
 
   testing::TempDir dirs;
