@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "common/json_write.hpp"
 #include "core/data_folder.hpp"
@@ -66,6 +67,19 @@ TEST_F(ExportLogs, PacksTheInstallationOfTheRecordAndRevealsTheArchive) {
   const fs::path archive = dirs / "Downloads" / "orvane-journaux-1800000000.zip";
   EXPECT_EQ(outcome.payload, common::write_compact(common::OrderedJson(archive.string())));
   EXPECT_EQ(revealed, std::vector<fs::path>{archive});
+}
+
+TEST_F(ExportLogs, ASecondExportWhileOneRunsIsRefused) {
+  install_with_log("log\n");
+  std::optional<common::Result<std::string>> second;
+  services.reveal = [this, &second](const fs::path&) {
+    std::thread([&] { second = export_logs(fake.app, services); }).join();
+  };
+  const auto first = export_logs(fake.app, services);
+  ASSERT_TRUE(first) << first.error().display();
+  ASSERT_TRUE(second && !*second);
+  EXPECT_EQ((*second).error().display(), export_running_text);
+  EXPECT_TRUE(export_logs(fake.app, services)) << "the next export runs once the first is over";
 }
 
 TEST_F(ExportLogs, TakeSupportRequestAnswersThePendingRequestOnce) {
