@@ -6,12 +6,13 @@
 //   - CPU of the launcher and its web processes while that screen stays up, once start-up
 //     has settled (target under 3 % of one core, background scene running);
 //   - the page script's size before compression (target under 250 KB).
-// Each start uses a fresh data folder holding only the acceptance of the legal documents,
-// against the fake world (ORVANE_FAKE_WORLD), so the boot ends on the home page; the
+// Each start uses a fresh data folder holding only the acceptance of the legal documents and
+// the answer to the statistics question, against the fake world (ORVANE_FAKE_WORLD), so the
+// boot ends on the home page; the
 // figures are the median of the runs.
 //
 //   node bench/page_startup.mjs <launcher> <runs> <idle seconds> <page dist folder> <legal.json>
-import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { startFakeWorld } from '../tests/e2e/sandbox.mjs';
@@ -37,6 +38,9 @@ function freshEnv() {
   const dataFolder = path.join(env.XDG_CONFIG_HOME, 'VozudaDezuzud');
   mkdirSync(dataFolder);
   copyFileSync(legalRecord, path.join(dataFolder, 'legal.json'));
+  // The statistics question answered, so that the boot ends on the home page.
+  writeFileSync(path.join(dataFolder, 'settings.json'),
+    JSON.stringify({ telemetry: false, install_id: '0123456789abcdef0123456789abcdef', asked: true, scope: 2 }));
   env.ORVANE_SETTINGS = settingsFile;
   return { root, env };
 }

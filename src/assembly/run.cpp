@@ -30,8 +30,11 @@
 #include "launch/launch_commands.hpp"
 #include "launch/running_game.hpp"
 #include "legal/legal.hpp"
+#include "modpack/optimization_preview.hpp"
 #include "shop/shop_commands.hpp"
 #include "social/social_commands.hpp"
+#include "support/support_commands.hpp"
+#include "telemetry/telemetry_commands.hpp"
 
 namespace orvane::assembly {
 namespace {
@@ -93,6 +96,8 @@ int run(int argc, char** argv) {
 
   auto host = host::make_desktop_host(host::HostOptions{arguments.automation});  // 1
   auto tasks = core::make_runtime();
+  telemetry::Telemetry& telemetry = telemetry::process_telemetry();
+  telemetry.attach(tasks.get());
   core::App app(*host, *tasks, launch::system_game_probe());  // holds SessionState and SocialState, both empty (4, 5)
 
   // 2: a second start hands its command line over and ends here.
@@ -103,12 +108,12 @@ int run(int argc, char** argv) {
   if (claimed == host::ClaimOutcome::unanswered || claimed == host::ClaimOutcome::too_long) return unanswered_exit_code;
   host->enable_deep_links(schemes);  // 3
   app.start_link = core::link_from_command_line(arguments.all, schemes);
-  host->enable(host::Service::opener);                                                   // 6
-  host->enable(host::Service::updater);                                                  // 7
-  host->enable(host::Service::process);                                                  // 8
-  host->enable(host::Service::dialogs);                                                  // 9
-  host->enable(host::Service::notifications);                                            // 10
-  host->on_setup([&app] { setup_app(app); });                                            // 11
+  host->enable(host::Service::opener);                                                    // 6
+  host->enable(host::Service::updater);                                                   // 7
+  host->enable(host::Service::process);                                                   // 8
+  host->enable(host::Service::dialogs);                                                   // 9
+  host->enable(host::Service::notifications);                                             // 10
+  host->on_setup([&app] { setup_app(app); });                                             // 11
   host->on_window_event([&app](std::string_view label, const core::WindowEvent& event) {  // 12
     return desktop::handle_window_event(app, label, event);
   });
@@ -130,6 +135,9 @@ int run(int argc, char** argv) {
   const auto game_bridge = std::make_shared<bridge::Bridge>(app.host);
   bridge::register_bridge_commands(app.commands, game_bridge);
   wire_bridge(app, game_bridge);
+  support::register_support_commands(app.commands, support::system_support_services());
+  telemetry::register_telemetry_commands(app.commands, telemetry);
+  modpack::register_optimization_commands(app.commands);
   host->on_command([&app](core::CommandCall call) { return core::dispatch_command(app, std::move(call)); });  // 13
   host->on_exit([&app, stop_sign_in](host::ExitPhase) {
     // Tool windows still open stay recorded as open; the background loops end.
@@ -143,7 +151,9 @@ int run(int argc, char** argv) {
   if (auto built = host->build(context); !built)
     fatal("le lancement de l'application a échoué : " + built.error());  // 15
   const int exit_code = host->run();                                     // 16
-  // Tasks still running hold the application: let them end while it exists.
+  // Tasks still running hold the application: let them end while it exists. A session
+  // sampler still running after that starts no uploader.
+  telemetry.attach(nullptr);
   tasks.reset();
   return exit_code;
 }

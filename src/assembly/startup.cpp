@@ -10,6 +10,7 @@
 #include "desktop/tray.hpp"
 #include "desktop/window_geometry.hpp"
 #include "launch/launch_commands.hpp"
+#include "support/support_link.hpp"
 
 namespace orvane::assembly {
 
@@ -27,8 +28,8 @@ void open_bridge(core::App& app) {
 
 void setup_app(core::App& app) {
   // In order: support deep links, tray icon, pack-update notifier, game bridge, saved
-  // geometry of `main`, window-state saver, adoption of a running game. The deep links join
-  // with their module.
+  // geometry of `main`, window-state saver, adoption of a running game.
+  support::register_support_deep_link(app);
   if (auto tray = desktop::create_tray(app); !tray) {
     std::fprintf(stderr, "icône de notification indisponible : %s\n", tray.error().c_str());
   }
@@ -48,6 +49,7 @@ void on_second_instance(core::App& app, std::span<const std::string> args, std::
   if (auto link = core::link_from_command_line(args, schemes)) {
     common::OrderedJson payload = common::OrderedJson::array({*link});
     app.host.emit_event(core::deep_link_event, common::write_compact(payload));
+    if (app.deep_links) app.deep_links(std::span(&*link, 1));
   }
   app.host.show_window("main");
 }

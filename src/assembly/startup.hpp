@@ -21,8 +21,9 @@ void setup_app(core::App& app);
 void open_bridge(core::App& app);
 
 // A second start handed over its command line: a lone deep link of `schemes` is raised as
-// the "deep-link://new-url" event (payload: the list of that one link), then `main` is
-// shown, unminimized and focused, link or not. The working folder is not used.
+// the "deep-link://new-url" event (payload: the list of that one link) and handed to
+// `app.deep_links`, then `main` is shown, unminimized and focused, link or not. The working
+// folder is not used.
 void on_second_instance(core::App& app, std::span<const std::string> args, std::string_view cwd,
                         std::span<const std::string> schemes);
 

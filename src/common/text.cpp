@@ -36,4 +36,16 @@ bool has_space_or_control(std::string_view text) {
                      [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; });
 }
 
+std::optional<std::uint32_t> read_decimal_u32(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t number = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + static_cast<std::uint64_t>(c - '0');
+    if (number > 0xFFFF'FFFFULL) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(number);
+}
+
 }  // namespace orvane::common

@@ -2,6 +2,8 @@
 // Small ASCII text helpers shared across modules. Only ASCII letters change case; other
 // bytes, UTF-8 sequences included, compare and copy unchanged.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,5 +19,8 @@ namespace orvane::common {
 // Whether the text holds a space or an ASCII control character (0x00 to 0x1F, 0x7F): such a
 // byte has no place in an address handed to a browser or a shell.
 [[nodiscard]] bool has_space_or_control(std::string_view text);
+// An unsigned 32-bit decimal number: digits only after one optional "+", no sign "-", no
+// blank, at most 4294967295; none for anything else (an empty text included).
+[[nodiscard]] std::optional<std::uint32_t> read_decimal_u32(std::string_view text);
 
 }  // namespace orvane::common

@@ -4,36 +4,11 @@
 
 #include <array>
 
+#include "common/url.hpp"
 #include "config/csp.hpp"
 
 namespace orvane::config {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "%XY" becomes the byte; a "%" without two hex digits stays as it is.
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      const int high = hex_value(text[i + 1]);
-      const int low = hex_value(text[i + 2]);
-      if (high >= 0 && low >= 0) {
-        out.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
 
 const Asset* lookup(const AssetTable& table, std::string_view key) {
   for (const Asset& asset : table.assets) {
@@ -48,11 +23,14 @@ bool ends_with(std::string_view text, std::string_view suffix) { return text.end
 
 common::Expected<const Asset*, std::string> find_asset(const AssetTable& table, std::string_view request_path) {
   if (request_path.ends_with('/')) request_path.remove_suffix(1);
-  std::string path = percent_decode(request_path);
-  if (path.empty()) path = "index.html";
-  else if (path.front() == '/') path.erase(0, 1);
+  std::string path = common::percent_decode(request_path);
+  if (path.empty())
+    path = "index.html";
+  else if (path.front() == '/')
+    path.erase(0, 1);
 
-  for (const std::string& key : {"/" + path, "/" + path + ".html", "/" + path + "/index.html", std::string("/index.html")}) {
+  for (const std::string& key :
+       {"/" + path, "/" + path + ".html", "/" + path + "/index.html", std::string("/index.html")}) {
     if (const Asset* asset = lookup(table, key)) return asset;
   }
   return common::Unexpected(std::string("asset not found: ") + path);
@@ -91,7 +69,7 @@ std::string_view content_type_of(std::string_view path) {
 }
 
 common::Expected<AssetResponse, std::string> serve_asset(const AssetTable& table, std::string_view request_path,
-                                                        std::string_view configured_policy) {
+                                                         std::string_view configured_policy) {
   auto found = find_asset(table, request_path);
   if (!found) return common::Unexpected(std::move(found).error());
   const Asset& asset = **found;

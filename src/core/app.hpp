@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -56,6 +57,9 @@ struct App {
   // `bridge_listener` over, once `bridge_endpoint` is set.
   std::function<void(std::string_view topic, bool watched)> set_topic_watched;
   std::function<void()> serve_bridge;
+  // Seam to the support room: one delivery of deep links (a later start's link), handed
+  // over on the main thread. Unset until the setup hook registers it.
+  std::function<void(std::span<const std::string> urls)> deep_links;
 
   // Window records, tray language and click, tool windows closing at a game's end.
   ShellState shell;

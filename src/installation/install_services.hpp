@@ -15,7 +15,7 @@ namespace orvane::installation {
 
 struct InstallServices {
   const core::GameProbe& game;
-  core::TelemetrySink* telemetry = &telemetry::silent_telemetry();
+  core::TelemetrySink* telemetry = &telemetry::process_telemetry();
   common::Sleeper* sleeper = &common::system_sleeper();
   const platform::Platform* platform = &platform::current_platform();
   const platform::Volumes* volumes = &platform::system_volumes();

@@ -12,14 +12,17 @@
 #include "core/operation_guard.hpp"
 #include "install_record/record_store.hpp"
 #include "launch/attestation.hpp"
+#include "launch/detached_thread.hpp"
 #include "launch/game_environment.hpp"
 #include "launch/game_memory.hpp"
 #include "launch/game_watcher.hpp"
 #include "launch/mods_gate.hpp"
 #include "launch/pinned_config.hpp"
+#include "launch/session_sampler.hpp"
 #include "platform/hardware.hpp"
 #include "platform/system_info.hpp"
 #include "telemetry/classify_error.hpp"
+#include "telemetry/telemetry.hpp"
 
 namespace orvane::launch {
 namespace {
@@ -97,15 +100,6 @@ std::optional<std::string> gc_override() {
   const char* value = std::getenv("ORVANE_GC");
   if (value == nullptr || !common::is_valid_utf8(value)) return std::nullopt;
   return std::string(value);
-}
-
-bool start_detached(std::function<void()> body) {
-  try {
-    std::thread(std::move(body)).detach();
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  }
 }
 
 }  // namespace
@@ -187,8 +181,12 @@ LaunchServices system_launch_services(core::GameWindows& windows, const core::De
                                      .display = {monitor, desktop.opening_simple}};
           },
       .environment = launcher_environment,
-      .queue_telemetry_event = [](std::string_view, std::optional<std::string>, std::optional<std::string>) {},
-      .start_session_sampler = [](const SessionSampling&) {},
+      .queue_telemetry_event =
+          [](std::string_view event, std::optional<std::string> detail, std::optional<std::string> pack) {
+            telemetry::process_telemetry().queue_event(event, std::move(detail), std::move(pack));
+          },
+      .start_session_sampler =
+          [](const SessionSampling& sampling) { start_session_sampler(sampling, system_sampler_services()); },
       .start_thread = start_detached,
   };
 }

@@ -66,7 +66,7 @@ struct LaunchServices {
 
 // The process's own: real processes, waits and clocks, the installation's mods scan, the system's
 // memory and processor count, ORVANE_GC, and the windows and desktop settings the assembly
-// gives; telemetry and sampling do nothing yet.
+// gives, the process's telemetry and session sampler.
 [[nodiscard]] LaunchServices system_launch_services(core::GameWindows& windows,
                                                     const core::DesktopSettingsSource& desktop_settings);
 

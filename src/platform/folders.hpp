@@ -18,7 +18,13 @@ using EnvironmentLookup = std::function<std::optional<std::string>(std::string_v
 // The process's own environment.
 [[nodiscard]] EnvironmentLookup process_environment();
 
-[[nodiscard]] std::optional<std::filesystem::path> roaming_app_data_folder(const EnvironmentLookup& env = process_environment());
-[[nodiscard]] std::optional<std::filesystem::path> local_app_data_folder(const EnvironmentLookup& env = process_environment());
+[[nodiscard]] std::optional<std::filesystem::path> roaming_app_data_folder(
+    const EnvironmentLookup& env = process_environment());
+[[nodiscard]] std::optional<std::filesystem::path> local_app_data_folder(
+    const EnvironmentLookup& env = process_environment());
+
+// The player's Downloads folder from the XDG user folders; none when none is set or the
+// folder does not exist.
+[[nodiscard]] std::optional<std::filesystem::path> downloads_folder();
 
 }  // namespace orvane::platform

@@ -1,5 +1,5 @@
 #pragma once
-// Showing a folder in the desktop's file manager.
+// Showing a folder, or a file selected in its folder, in the desktop's file manager.
 
 #include <filesystem>
 #include <memory>
@@ -22,5 +22,11 @@ class FolderOpener {
 
 // The desktop's opener: the program opener of "/usr/bin/gio".
 [[nodiscard]] const FolderOpener& desktop_opener();
+
+// Shows the file selected in the desktop's file manager (the freedesktop file-manager
+// service's ShowItems on the session bus), else opens its folder with `fallback`. Fails
+// when both fail. Blocks for at most a few seconds; safe from any thread.
+[[nodiscard]] common::Status reveal_file(const std::filesystem::path& file,
+                                         const FolderOpener& fallback = desktop_opener());
 
 }  // namespace orvane::platform

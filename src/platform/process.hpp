@@ -54,6 +54,10 @@ class ProcessControl {
 // equal. None for a path without a folder.
 [[nodiscard]] std::optional<std::string> executable_folder_key(const std::filesystem::path& executable);
 
+// The resident memory (working set) of a running process in bytes; none when it no longer
+// runs or does not tell. Reads only that process's status.
+[[nodiscard]] std::optional<std::uint64_t> process_working_set_bytes(ProcessId id);
+
 // The process's own.
 [[nodiscard]] ProcessControl& system_process_control();
 

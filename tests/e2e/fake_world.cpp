@@ -7,7 +7,7 @@
 // grants every attestation the token "e2e-attestation".
 //
 //   fake_world [--slow-sign-in] [--launcher-release <program> [--bad-release-signature]]
-//              <settings file to write>
+//              [--telemetry-log <file>] <settings file to write>
 //
 // With --slow-sign-in, Microsoft answers "authorization_pending" to the first polls of a
 // device code, so that a person sees the sign-in screen before it is approved.
@@ -15,6 +15,8 @@
 // version 9.0.0 whose program file is <program>, signed by Debian's minisign with a key made
 // now, whose public half goes into the settings as `updater_public_key`. With
 // --bad-release-signature the signature is that key's signature of other bytes.
+// The hub answers "/v1/telemetry" with 204; with --telemetry-log it appends each body it
+// received as one line to <file>.
 
 #include <cstdio>
 #include <cstring>
@@ -46,12 +48,15 @@ int main(int argc, char** argv) {
   bool slow_sign_in = false;
   bool bad_signature = false;
   const char* release_program = nullptr;
+  const char* telemetry_log = nullptr;
   int at = 1;
   for (; at < argc - 1; ++at) {
     if (std::strcmp(argv[at], "--slow-sign-in") == 0) {
       slow_sign_in = true;
     } else if (std::strcmp(argv[at], "--bad-release-signature") == 0) {
       bad_signature = true;
+    } else if (std::strcmp(argv[at], "--telemetry-log") == 0 && at + 1 < argc - 1) {
+      telemetry_log = argv[++at];
     } else if (std::strcmp(argv[at], "--launcher-release") == 0 && at + 1 < argc - 1) {
       release_program = argv[++at];
     } else {
@@ -61,7 +66,7 @@ int main(int argc, char** argv) {
   if (at != argc - 1) {
     std::fprintf(stderr,
                  "usage: fake_world [--slow-sign-in] [--launcher-release <program> [--bad-release-signature]] "
-                 "<settings file>\n");
+                 "[--telemetry-log <file>] <settings file>\n");
     return 2;
   }
   const char* settings_file = argv[argc - 1];
@@ -75,6 +80,11 @@ int main(int argc, char** argv) {
   const FakeAccounts accounts(world.server, {}, options);
   world.server.on("POST", "/v1/attest", [](const FakeRequest&) {
     return FakeResponse{200, R"({"token":"e2e-attestation"})", {{"Content-Type", "application/json"}}};
+  });
+
+  world.server.on("POST", "/v1/telemetry", [telemetry_log](const FakeRequest& request) {
+    if (telemetry_log != nullptr) (void)orvane::common::append_to_file(telemetry_log, request.body + "\n");
+    return FakeResponse{204, "", {}};
   });
 
   std::optional<FakeLauncherRelease> release;

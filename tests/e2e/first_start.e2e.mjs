@@ -116,7 +116,7 @@ describe("a new player's first start", () => {
       await tabTo(driver, 'the next step', button(step < 4 ? 'Next' : 'Accept and continue'));
       await driver.press(key.enter);
     }
-    await until('the legal dialog to go', () => driver.execute(`return !document.querySelector('.legal-box');`));
+    await until('the legal dialog to go', () => driver.execute(`return !document.querySelector('.legal-box:not(.tele-box)');`));
     assert.equal(await shownError(driver), null);
   });
 

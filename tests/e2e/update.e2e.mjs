@@ -29,7 +29,8 @@ function acceptedLegalRecord() {
   return printed.stdout;
 }
 
-// A sandbox whose launcher is a copy of the test build in `bin/`, past the legal gate.
+// A sandbox whose launcher is a copy of the test build in `bin/`, past the legal gate and the
+// statistics question (answered no).
 function sandboxWithCopy(legalRecord) {
   const sandbox = isolatedEnv();
   const folder = path.join(sandbox.root, 'bin');
@@ -40,6 +41,8 @@ function sandboxWithCopy(legalRecord) {
   const data = path.join(sandbox.env.XDG_CONFIG_HOME, 'VozudaDezuzud');
   mkdirSync(data, { recursive: true });
   copyFileSync(legalRecord, path.join(data, 'legal.json'));
+  writeFileSync(path.join(data, 'settings.json'),
+    JSON.stringify({ telemetry: false, install_id: '0123456789abcdef0123456789abcdef', asked: true, scope: 2 }));
   return { sandbox, folder, program, mark: path.join(sandbox.root, 'stand-in.mark') };
 }
 

@@ -17,7 +17,15 @@
 // - FAKE_JAVA_HOLD: a file whose appearance the game waits for before it goes on;
 // - FAKE_JAVA_CRASH: text written to "crash-reports/crash-fake-client.txt" of the working
 //   folder, after FAKE_JAVA_CRASH_DELAY_MS milliseconds (0 when unset);
-// - FAKE_JAVA_SIGNAL: a signal number the game ends with, in place of the exit code.
+// - FAKE_JAVA_SIGNAL: a signal number the game ends with, in place of the exit code;
+// - FAKE_JAVA_LOGS: any value makes the game write, in the working folder, "logs/latest.log"
+//   holding its command line as the game logs it ("[--username, ..., --accessToken, ...]")
+//   and the value of FAKE_JAVA_LOGS on a line of its own, and "logs/debug.log" holding
+//   FAKE_JAVA_DEBUG_LOG (empty when unset);
+// - FAKE_JAVA_SESSION_STATS: text written to "vozudadezuzud/session-stats.json", and
+//   FAKE_JAVA_OPTIONS: text written to "options.txt", both in the working folder;
+// - FAKE_JAVA_HOLD_MB: MiB of memory the game fills and holds until it ends.
+// The files are written at the start, before FAKE_JAVA_HOLD is waited for.
 //
 // With ORVANE_BRIDGE set ("{port}:{token}") the game also speaks the launcher's bridge on
 // 127.0.0.1, beside the steps above, until it exits: it says hello with the token, then
@@ -43,7 +51,9 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -144,6 +154,35 @@ void write_crash_report(const char* text) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
   std::filesystem::create_directories("crash-reports");
   std::ofstream("crash-reports/crash-fake-client.txt") << text;
+}
+
+void write_text(const std::filesystem::path& path, std::string_view text) {
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The game's arguments as its launch log shows them.
+std::string logged_arguments(int argc, char** argv) {
+  std::string line = "[";
+  for (int i = 1; i < argc; ++i) line += std::string(i > 1 ? ", " : "") + argv[i];
+  return line + "]";
+}
+
+void write_game_files(int argc, char** argv) {
+  if (const char* extra = std::getenv("FAKE_JAVA_LOGS")) {
+    write_text("logs/latest.log", "[main/INFO]: Launching with " + logged_arguments(argc, argv) + "\n" + extra + "\n");
+    const char* debug = std::getenv("FAKE_JAVA_DEBUG_LOG");
+    write_text("logs/debug.log", debug != nullptr ? debug : "");
+  }
+  if (const char* stats = std::getenv("FAKE_JAVA_SESSION_STATS")) write_text("vozudadezuzud/session-stats.json", stats);
+  if (const char* options = std::getenv("FAKE_JAVA_OPTIONS")) write_text("options.txt", options);
+}
+
+// Memory filled (so that it counts as resident) and held while the game runs.
+std::vector<char> hold_memory() {
+  const char* megabytes = std::getenv("FAKE_JAVA_HOLD_MB");
+  if (megabytes == nullptr) return {};
+  return std::vector<char>(static_cast<std::size_t>(std::atoi(megabytes)) << 20U, '\x01');
 }
 
 // The {v} of an installer jar's path ".../neoforge-{v}-installer.jar"; empty for any other.
@@ -286,6 +325,8 @@ int main(int argc, char** argv) {
     }
   }
   if (const char* dump = std::getenv("FAKE_JAVA_DUMP")) write_dump(dump, argc, argv);
+  write_game_files(argc, argv);
+  const std::vector<char> held = hold_memory();
   BridgeClient bridge;
   if (bridge.connect()) bridge.start();
   if (const char* hold = std::getenv("FAKE_JAVA_HOLD")) wait_for(hold);
