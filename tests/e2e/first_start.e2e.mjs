@@ -121,14 +121,10 @@ describe("a new player's first start", () => {
   });
 
   it('passes the statistics question on to the home page', async () => {
-    // The question shows when the core has its telemetry settings; a build without them
-    // skips it, like any failed command of the boot, and the player goes on.
-    const screen = await until('the consent screen or the home page', () => driver.execute(
-      `return document.querySelector('.tele-box') ? 'consent' : document.querySelector('.stage') ? 'home' : null;`));
-    if (screen === 'consent') {
-      await tabTo(driver, 'the refusal', button('No thanks'));
-      await driver.press(key.enter);
-    }
+    // A new player was never asked: the core says so and the page asks before the home page.
+    await until('the consent screen', () => driver.execute(`return !!document.querySelector('.tele-box');`));
+    await tabTo(driver, 'the refusal', button('No thanks'));
+    await driver.press(key.enter);
     await until('the install button', () => hasButton(driver, 'Install'));
     assert.equal(await shownError(driver), null);
   });
