@@ -76,8 +76,17 @@ export async function closeLauncher(driver, sandbox) {
   await until('the launcher to exit', () => !existsSync(socket), 10000);
 }
 
-// Closes the launcher, then the sandbox goes.
+// Signs the player out (the keyring is shared by every file of the run: a later file's new
+// player must not be restored from an earlier one's sign-in), closes the launcher, then the
+// sandbox goes.
 export async function stopLauncher(driver, sandbox) {
+  if (driver?.session) {
+    // Only the launcher window may sign out; the session may be on a tool window.
+    for (const handle of await driver.command('GET', '/window/handles').catch(() => [])) {
+      await driver.command('POST', '/window', { handle }).catch(() => undefined);
+      if ((await invokeIn(driver, 'logout', {}).catch(() => ({ ok: false }))).ok) break;
+    }
+  }
   await closeLauncher(driver, sandbox);
   if (sandbox) removeSandbox(sandbox.root);
 }
