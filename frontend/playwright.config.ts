@@ -1,7 +1,8 @@
 import { defineConfig } from '@playwright/test';
 
 // The built page in Debian's chromium, behind a fake host; no browser is downloaded.
-const port = 4179;
+// ORVANE_PAGE_PORT lets two checkouts run their browser tests side by side.
+const port = Number(process.env.ORVANE_PAGE_PORT ?? 4179);
 
 export default defineConfig({
   testDir: 'e2e',

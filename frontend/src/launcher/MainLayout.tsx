@@ -5,10 +5,14 @@ import { LegalDialog } from '../legal/LegalDialog';
 import type { Actions } from './actions';
 import { BackgroundScene } from './BackgroundScene';
 import { CrashDialog } from './CrashDialog';
+import { ErrorBoundary } from './ErrorBoundary';
 import { installReady, playReady } from './derived';
 import { HomePage } from './HomePage';
 import { Notices } from './Notices';
 import { PlayerHead } from './PlayerHead';
+import './pages.css';
+import { SettingsPage } from './settings/SettingsPage';
+import { loadVersions } from './settings/settingsActions';
 import type { LauncherState, Page, Store } from './store';
 
 interface RailButtonProps {
@@ -36,6 +40,17 @@ interface Props {
   actions: Actions;
   // Whether the home page shown first takes the keyboard (see `HomePage`).
   takeFocus?: boolean;
+}
+
+function CurrentPage({ page, ...props }: Props & { page: Page }) {
+  switch (page) {
+    case 'home':
+      return <HomePage {...props} />;
+    case 'settings':
+      return <SettingsPage state={props.state} store={props.store} actions={props.actions} />;
+    default:
+      return <section class="page" />;
+  }
 }
 
 export function MainLayout({ state, store, actions, takeFocus = false }: Props) {
@@ -71,7 +86,8 @@ export function MainLayout({ state, store, actions, takeFocus = false }: Props) 
         <RailButton label={t('nav.shop')} current={page === 'shop'} onClick={show('shop')}>
           <ShoppingBag size={22} aria-hidden="true" />
         </RailButton>
-        <RailButton label={t('nav.settings')} current={page === 'settings'} disabled={state.installing} onClick={show('settings')}>
+        <RailButton label={t('nav.settings')} current={page === 'settings'} disabled={state.installing}
+          onClick={() => { store.set({ currentPage: 'settings' }); void loadVersions(store, actions); }}>
           <Settings size={22} aria-hidden="true" />
         </RailButton>
       </nav>
@@ -81,7 +97,9 @@ export function MainLayout({ state, store, actions, takeFocus = false }: Props) 
       <div class={withSocial ? 'body with-social' : 'body'}>
         <div class="content">
           <Notices {...state} actions={actions} onDismiss={() => { store.set({ errorText: '' }); }} />
-          {page === 'home' ? <HomePage state={state} store={store} actions={actions} takeFocus={takeFocus} /> : <section class="page" />}
+          <ErrorBoundary resetKey={page}>
+            <CurrentPage page={page} state={state} store={store} actions={actions} takeFocus={takeFocus} />
+          </ErrorBoundary>
         </div>
       </div>
     </main>
