@@ -12,6 +12,7 @@ import { Notices } from './Notices';
 import { PlayerHead } from './PlayerHead';
 import './pages.css';
 import { SettingsPage } from './settings/SettingsPage';
+import { FriendsPanel } from './social/FriendsPanel';
 import { loadVersions } from './settings/settingsActions';
 import type { LauncherState, Page, Store } from './store';
 
@@ -101,6 +102,11 @@ export function MainLayout({ state, store, actions, takeFocus = false }: Props) 
             <CurrentPage page={page} state={state} store={store} actions={actions} takeFocus={takeFocus} />
           </ErrorBoundary>
         </div>
+        {withSocial && (
+          <ErrorBoundary>
+            <FriendsPanel />
+          </ErrorBoundary>
+        )}
       </div>
     </main>
   );
