@@ -28,7 +28,7 @@ describe('usePolled', () => {
   it('fetches at once and each minute while visible, skips hidden ticks, and stops when gone', async () => {
     const fetch = vi.fn(() => Promise.resolve('ok'));
     const states: { data: string | null; failed: boolean }[] = [];
-    act(() => {
+    await act(() => {
       render(<Probe fetch={fetch} seen={(state) => states.push(state)} />, root);
     });
     await act(async () => { await vi.advanceTimersByTimeAsync(0); });
@@ -52,7 +52,7 @@ describe('usePolled', () => {
     const answers = [() => Promise.resolve('one'), () => Promise.reject(new Error('réseau')), () => Promise.resolve('two')];
     const fetch = vi.fn(() => (answers.shift() ?? (() => Promise.resolve('later')))());
     const states: { data: string | null; failed: boolean }[] = [];
-    act(() => {
+    await act(() => {
       render(<Probe fetch={fetch} seen={(state) => states.push(state)} />, root);
     });
     await act(async () => { await vi.advanceTimersByTimeAsync(0); });
