@@ -12,6 +12,7 @@ import { Notices } from './Notices';
 import { PlayerHead } from './PlayerHead';
 import './pages.css';
 import { SettingsPage } from './settings/SettingsPage';
+import { ShopPage } from './shop/ShopPage';
 import { FriendsPanel } from './social/FriendsPanel';
 import { loadVersions } from './settings/settingsActions';
 import type { LauncherState, Page, Store } from './store';
@@ -49,6 +50,8 @@ function CurrentPage({ page, ...props }: Props & { page: Page }) {
       return <HomePage {...props} />;
     case 'settings':
       return <SettingsPage state={props.state} store={props.store} actions={props.actions} />;
+    case 'shop':
+      return <ShopPage connected={props.state.player !== null} player={props.state.player?.name ?? null} />;
     default:
       return <section class="page" />;
   }
