@@ -27,16 +27,18 @@ function Row({ row }: { row: CreditsEntry }) {
         {note !== '' && <div class="muted small">{note}</div>}
       </td>
       <td class="credits-links">
-        {row.page !== undefined && row.page !== '' && (
-          <button type="button" class="link" aria-label={t('credits.pageOf', { name: row.name })} onClick={open(row.page)}>
-            {t('credits.page')}
-          </button>
-        )}
-        {row.source !== undefined && row.source !== null && row.source !== '' && (
-          <button type="button" class="link" aria-label={t('credits.sourceOf', { name: row.name })} onClick={open(row.source)}>
-            {t('credits.source')}
-          </button>
-        )}
+        <div>
+          {row.page !== undefined && row.page !== '' && (
+            <button type="button" class="link" aria-label={t('credits.pageOf', { name: row.name })} onClick={open(row.page)}>
+              {t('credits.page')}
+            </button>
+          )}
+          {row.source !== undefined && row.source !== null && row.source !== '' && (
+            <button type="button" class="link" aria-label={t('credits.sourceOf', { name: row.name })} onClick={open(row.source)}>
+              {t('credits.source')}
+            </button>
+          )}
+        </div>
       </td>
     </tr>
   );
