@@ -60,7 +60,8 @@ describe('prices and card states', () => {
 
   it('reads lists that are not arrays as empty', () => {
     expect(catalogOf({ items: 'none' }).items).toEqual([]);
-    expect(catalogOf(null)).toEqual({ season: null, currency: 'EUR', open: false, items: [] });
+    expect(catalogOf(null)).toEqual({ season: null, currency: 'EUR', open: true, items: [] });
+    expect(catalogOf({ open: false }).open).toBe(false);
     expect(ownedOf({ grades: {} })).toEqual([]);
     expect(ownedOf('x')).toEqual([]);
   });

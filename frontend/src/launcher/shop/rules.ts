@@ -81,7 +81,8 @@ export function catalogOf(value: unknown): Catalog {
   return {
     season: season === null ? null : { id: idOf(season.id), endsAt: numberOf(season.ends_at) },
     currency: currencyOf(catalog.currency),
-    open: catalog.open === true,
+    // Closed only when the hub says so, like an item's `available`.
+    open: catalog.open !== false,
     items,
   };
 }
