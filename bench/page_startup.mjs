@@ -5,6 +5,8 @@
 //     (target 1 s to the home page with instant fakes);
 //   - CPU of the launcher and its web processes while that screen stays up, once start-up
 //     has settled (target under 3 % of one core, background scene running);
+//   - from a press of a rail button to the frame that shows its page, for the shop, the
+//     settings and the home page (target 100 ms each);
 //   - the page script's size before compression (target under 250 KB).
 // Each start uses a fresh data folder holding only the acceptance of the legal documents,
 // against the fake world (ORVANE_FAKE_WORLD), so the boot ends on the home page; the
@@ -88,6 +90,28 @@ const median = (values) => {
   return sorted[Math.floor(sorted.length / 2)];
 };
 
+const railLabels = { home: 'Home', shop: 'Shop', settings: 'Settings' };
+
+// From the press of the page's rail button (a real click) to the frame after the page has
+// entered the document: the next animation frame once the page's mark is set.
+async function pageSwitch(driver, name) {
+  const button = await driver.execute(`
+    window.__switch = null;
+    const rail = document.querySelector('nav.rail');
+    rail.addEventListener('click', () => {
+      const pressed = performance.now();
+      const marked = performance.getEntriesByName(arguments[1]).length;
+      const frame = () => requestAnimationFrame(() => {
+        if (performance.getEntriesByName(arguments[1]).length === marked) return frame();
+        setTimeout(() => { window.__switch = performance.now() - pressed; }, 0);
+      });
+      frame();
+    }, { capture: true, once: true });
+    return rail.querySelector(\`button[aria-label="\${arguments[0]}"]\`);`, [railLabels[name], `page:${name}`]);
+  await driver.click(button);
+  return until(`the ${name} page`, () => driver.execute('return window.__switch;'));
+}
+
 async function oneRun() {
   const { root, env } = freshEnv();
   const driver = await Driver.start(env);
@@ -109,8 +133,11 @@ async function oneRun() {
     const idleStart = Date.now();
     await new Promise((resolve) => setTimeout(resolve, idleSeconds * 1000));
     const cpu = ((treeTicks(driver.child.pid) - before) / ticksPerSecond / ((Date.now() - idleStart) / 1000)) * 100;
+    const pages = {};
+    for (const name of ['shop', 'settings', 'home', 'settings', 'home', 'settings']) (pages[name] ??= []).push(await pageSwitch(driver, name));
+    console.error(JSON.stringify(pages));
     // The first paint entry is the boot screen's; without one, its entry in the document.
-    return { navigation: marks.origin - started, firstPaint: (marks.paint ?? marks.boot) - started, booted: marks.next - started, screen: marks.screen, cpu };
+    return { navigation: marks.origin - started, firstPaint: (marks.paint ?? marks.boot) - started, booted: marks.next - started, screen: marks.screen, cpu, pages };
   } finally {
     await driver.stop();
     rmSync(root, { recursive: true, force: true, maxRetries: 3, retryDelay: 100 });
@@ -135,4 +162,7 @@ console.log(`  start → the page's navigation start       ${Math.round(median(r
 console.log(`  start → first paint of the boot screen   ${Math.round(median(results.map((r) => r.firstPaint)))} ms   (target 400 ms)`);
 console.log(`  start → end of the boot screen (to the ${results[0].screen} screen)   ${Math.round(median(results.map((r) => r.booted)))} ms   (target 1000 ms to the home page)`);
 console.log(`  idle CPU, launcher and web processes     ${median(results.map((r) => r.cpu)).toFixed(2)} % of one core   (target < 3 %)`);
+for (const name of Object.keys(railLabels).reverse()) {
+  console.log(`  rail button → ${name} page shown${' '.repeat(13 - name.length)}${Math.round(median(results.map((r) => r.pages[name])))} ms   (target 100 ms)`);
+}
 console.log(`  page script                              ${(scriptBytes / 1024).toFixed(1)} KB before compression   (target < 250 KB)`);

@@ -1,5 +1,6 @@
 import { Gauge, House, Settings, ShoppingBag, UsersRound } from 'lucide-preact';
 import type { ComponentChildren } from 'preact';
+import { useLayoutEffect } from 'preact/hooks';
 import { useI18n } from '../i18n';
 import { LegalDialog } from '../legal/LegalDialog';
 import type { Actions } from './actions';
@@ -63,6 +64,10 @@ export function MainLayout({ state, store, actions, takeFocus = false }: Props) 
   const show = (next: Page) => () => {
     store.set({ currentPage: next });
   };
+  // A mark per page as it enters the document, for the page-switch measurements.
+  useLayoutEffect(() => {
+    performance.mark(`page:${page}`);
+  }, [page]);
   const ready = installReady(state);
   const withSocial = page === 'home' && playReady(state) && state.social;
 
