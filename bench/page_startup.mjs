@@ -6,7 +6,7 @@
 //   - CPU of the launcher and its web processes while that screen stays up, once start-up
 //     has settled (target under 3 % of one core, background scene running);
 //   - from a press of a rail button to the frame that shows its page, for the shop, the
-//     settings and the home page (target 100 ms each);
+//     settings and the home page, first and second showing (target 100 ms each);
 //   - the page script's size before compression (target under 250 KB).
 // Each start uses a fresh data folder holding only the acceptance of the legal documents,
 // against the fake world (ORVANE_FAKE_WORLD), so the boot ends on the home page; the
@@ -134,8 +134,8 @@ async function oneRun() {
     await new Promise((resolve) => setTimeout(resolve, idleSeconds * 1000));
     const cpu = ((treeTicks(driver.child.pid) - before) / ticksPerSecond / ((Date.now() - idleStart) / 1000)) * 100;
     const pages = {};
-    for (const name of ['shop', 'settings', 'home', 'settings', 'home', 'settings']) (pages[name] ??= []).push(await pageSwitch(driver, name));
-    console.error(JSON.stringify(pages));
+    // Each page twice: its first showing pays one-time costs (components, styles, commands).
+    for (const name of ['shop', 'settings', 'home', 'shop', 'settings', 'home']) (pages[name] ??= []).push(await pageSwitch(driver, name));
     // The first paint entry is the boot screen's; without one, its entry in the document.
     return { navigation: marks.origin - started, firstPaint: (marks.paint ?? marks.boot) - started, booted: marks.next - started, screen: marks.screen, cpu, pages };
   } finally {
@@ -163,6 +163,7 @@ console.log(`  start → first paint of the boot screen   ${Math.round(median(re
 console.log(`  start → end of the boot screen (to the ${results[0].screen} screen)   ${Math.round(median(results.map((r) => r.booted)))} ms   (target 1000 ms to the home page)`);
 console.log(`  idle CPU, launcher and web processes     ${median(results.map((r) => r.cpu)).toFixed(2)} % of one core   (target < 3 %)`);
 for (const name of Object.keys(railLabels).reverse()) {
-  console.log(`  rail button → ${name} page shown${' '.repeat(13 - name.length)}${Math.round(median(results.map((r) => r.pages[name])))} ms   (target 100 ms)`);
+  const [first, again] = [0, 1].map((visit) => Math.round(median(results.map((r) => r.pages[name][visit]))));
+  console.log(`  rail button → ${name} page shown${' '.repeat(13 - name.length)}${first} ms first, ${again} ms again   (target 100 ms)`);
 }
 console.log(`  page script                              ${(scriptBytes / 1024).toFixed(1)} KB before compression   (target < 250 KB)`);
