@@ -146,6 +146,7 @@ test.describe('settings page', () => {
     await openSettings(page, { uninstall: { value: report } }, 'Advanced');
     await page.getByRole('button', { name: 'Delete everything' }).click();
     let dialog = page.getByRole('dialog', { name: 'Delete everything?' });
+    await expect(dialog.getByRole('button', { name: 'Cancel' })).toBeFocused();
     await page.keyboard.press('Escape');
     await expect(dialog).toHaveCount(0);
     await page.getByRole('button', { name: 'Delete everything' }).click();

@@ -101,6 +101,7 @@ describe('the launcher pages', () => {
     await clickText(driver, '[role=tab]', 'Advanced');
     const toggle = await until('the vanish switch', () => driver.execute(`return document.querySelector('#sw-vanish');`));
     await driver.click(toggle);
+    // The switch turns on with the core's answer, once the file says so.
     await until('vanish on', () => driver.execute(`return document.querySelector('#sw-vanish').checked;`));
     assert.deepEqual(JSON.parse(readFileSync(vanish, 'utf8')), { admin: true, enabled: true });
     await shoot(driver, 'settings-advanced');
@@ -177,5 +178,32 @@ describe('the launcher pages', () => {
     assert.match(opened, /^https:\/\/127\.0\.0\.1:\d+\/c\/pay\/cs_test_1$/);
     await clickText(driver, '.shop-overlay button', 'Cancel and pick another grade');
     await until('the overlay to go', () => driver.execute(`return !document.querySelector('.shop-overlay');`));
+  });
+
+  it('draws every page at the smallest and a large window size, in both languages', async () => {
+    const rail = (label) => driver.execute(`return document.querySelector('nav.rail button[aria-label="' + arguments[0] + '"]');`, [label]);
+    const settle = () => new Promise((resolve) => setTimeout(resolve, 400));
+    for (const [width, height] of [[980, 620], [1600, 1000]]) {
+      await driver.command('POST', '/window/rect', { width, height });
+      for (const [lang, labels] of [['en', ['Home', 'Shop', 'Settings', 'Account', 'Read again', 'Mods and licenses']],
+        ['fr', ['Accueil', 'Boutique', 'Paramètres', 'Compte', 'Relire', 'Mods et licences']]]) {
+        await driver.execute(`localStorage.setItem('orvane-lang', arguments[0]);
+          window.dispatchEvent(new StorageEvent('storage', { key: 'orvane-lang', newValue: arguments[0] })); return true;`, [lang]);
+        const size = `${lang}-${width}x${height}`;
+        for (const [label, page] of [[labels[0], 'home'], [labels[1], 'shop'], [labels[2], 'settings']]) {
+          await until(`the ${label} button`, () => rail(label));
+          await driver.click(await rail(label));
+          await settle();
+          await shoot(driver, `${page}-${size}`);
+        }
+        await clickText(driver, '[role=tab]', labels[3]);
+        await clickText(driver, '.legal-list button', labels[4]);
+        await clickText(driver, '.legal-box button.link', labels[5]);
+        await settle();
+        await shoot(driver, `credits-${size}`);
+        await driver.execute(`[...document.querySelectorAll('.credits-box button, .legal-box button')].filter((b) => b.classList.contains('primary')).forEach((b) => b.click()); return true;`);
+        await until('the dialogs to close', () => driver.execute(`return !document.querySelector('.legal');`));
+      }
+    }
   });
 });

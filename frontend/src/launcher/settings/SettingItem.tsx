@@ -41,7 +41,12 @@ export function SwitchItem({ id, title, help, checked, disabled = false, onChang
       </div>
       <div class="set-ctrl">
         <input type="checkbox" role="switch" class="switch" id={id} checked={checked} disabled={disabled}
-          onChange={(event) => { onChange(event.currentTarget.checked); }} />
+          onChange={(event) => {
+            const wanted = event.currentTarget.checked;
+            // The switch shows what is held (saved, or answered by the core) until that changes.
+            event.currentTarget.checked = checked;
+            onChange(wanted);
+          }} />
       </div>
     </div>
   );
