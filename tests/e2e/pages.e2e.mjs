@@ -143,7 +143,8 @@ describe('the launcher pages', () => {
     assert.match(report, /^\d+ files removed, 0 player files kept\.$/);
     await clickText(driver, '.danger-row button', 'OK');
     await until('the home page offering an install', () => driver.execute(
-      `return [...document.querySelectorAll('.stage button')].some((b) => b.textContent.trim() === 'Install');`));
+      `return [...document.querySelectorAll('.stage button')].some((b) => b.textContent.trim() === 'Install')
+        || (document.querySelector('.stage, .settings')?.textContent.slice(0, 300) ?? 'none');`).then((found) => (found === true ? true : (console.log(found), false))));
     assert.equal(existsSync(elsewhere), false);
   });
 
