@@ -1,6 +1,6 @@
 import type { Page } from '@playwright/test';
 import type { Answer } from '../testing/fakeHost';
-import { expect, host, openLauncher, player, returningAnswers, test } from './fixtures';
+import { controlVisibility, expect, host, openLauncher, player, returningAnswers, test } from './fixtures';
 
 const catalog = {
   season: { id: 8, ends_at: 1_798_675_200 },
@@ -101,14 +101,9 @@ test.describe('shop page', () => {
 
   test('gives up after 60 checks, counts no check while hidden, and Escape cancels the wait', async ({ page }) => {
     await page.clock.install();
-    await page.addInitScript(() => {
-      let state: DocumentVisibilityState = 'visible';
-      Object.defineProperty(document, 'visibilityState', { get: () => state, configurable: true });
-      (window as unknown as { setVisibility: (next: DocumentVisibilityState) => void }).setVisibility = (next) => { state = next; };
-    });
+    const setVisibility = await controlVisibility(page);
     await openShop(page, { shop_buy: { value: null }, shop_grades: [owns(), { error: 'réseau: hôte injoignable' }, owns()] });
     const checks = async () => (await calls(page, 'shop_grades')).length - 1;
-    const setVisibility = (state: string) => page.evaluate((next) => { (window as unknown as { setVisibility: (value: string) => void }).setVisibility(next); }, state);
     await card(page, 'Kestrum').getByRole('button', { name: 'Become Kestrum' }).click();
     const waiting = page.getByRole('dialog', { name: 'Waiting for payment confirmation' });
     await expect(waiting).toBeVisible();

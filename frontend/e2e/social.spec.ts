@@ -1,6 +1,6 @@
 import type { Page } from '@playwright/test';
 import type { Answer } from '../testing/fakeHost';
-import { expect, host, openLauncher, player, returningAnswers, test } from './fixtures';
+import { controlVisibility, expect, host, openLauncher, player, returningAnswers, test } from './fixtures';
 
 const feed = {
   news: [
@@ -83,21 +83,17 @@ test.describe('friends panel', () => {
 
   test('polls every minute only while the page is visible, and stops when the panel goes', async ({ page }) => {
     await page.clock.install();
-    await page.addInitScript(() => {
-      let state: DocumentVisibilityState = 'visible';
-      Object.defineProperty(document, 'visibilityState', { get: () => state, configurable: true });
-      (window as unknown as { setVisibility: (next: DocumentVisibilityState) => void }).setVisibility = (next) => { state = next; };
-    });
+    const setVisibility = await controlVisibility(page);
     await openLauncher(page, ready);
     await expect(page.locator('.fr')).toHaveCount(3);
     const count = async () => (await calls(page, 'friends')).length;
     expect(await count()).toBe(1);
     await page.clock.runFor(60_000);
     await expect.poll(count).toBe(2);
-    await page.evaluate(() => { (window as unknown as { setVisibility: (next: string) => void }).setVisibility('hidden'); });
+    await setVisibility('hidden');
     await page.clock.runFor(180_000);
     expect(await count()).toBe(2);
-    await page.evaluate(() => { (window as unknown as { setVisibility: (next: string) => void }).setVisibility('visible'); });
+    await setVisibility('visible');
     await page.clock.runFor(60_000);
     await expect.poll(count).toBe(3);
     await page.getByRole('button', { name: 'Friends', exact: true }).click();

@@ -1,6 +1,7 @@
 import type { ComponentChildren } from 'preact';
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useRef, useState } from 'preact/hooks';
 import { useI18n } from '../i18n';
+import { useModalDialog } from './useModalDialog';
 
 interface Props {
   title: string;
@@ -21,18 +22,7 @@ export function ConfirmDialog({ title, body, confirm, danger = false, ack, onCon
   const cancel = useRef<HTMLButtonElement>(null);
   const [acked, setAcked] = useState(false);
 
-  useEffect(() => {
-    const element = dialog.current;
-    if (element === null) return;
-    const before = document.activeElement;
-    if (typeof element.showModal === 'function') element.showModal();
-    else element.setAttribute('open', '');
-    cancel.current?.focus();
-    return () => {
-      if (element.open) element.close();
-      if (before instanceof HTMLElement) before.focus();
-    };
-  }, []);
+  useModalDialog(dialog, cancel);
 
   return (
     <dialog class="confirm glass" ref={dialog} aria-labelledby="confirm-title"
