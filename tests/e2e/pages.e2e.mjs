@@ -83,8 +83,15 @@ describe('the launcher pages', () => {
     await until('the main layout', () => driver.execute(`return !!document.querySelector('.tele-box, nav.rail');`));
     if (await driver.execute(`return !!document.querySelector('.tele-box');`)) await clickText(driver, '.tele-box button', 'No thanks');
     await clickText(driver, '.stage button', 'Install');
-    await until('the installation', () => driver.execute(
-      `return [...document.querySelectorAll('.stage button')].some((b) => b.textContent.trim() === 'Sign in with Microsoft');`), 60000);
+    // Waits for the sign-in offer, or Play when the desktop's keyring still holds a sign-in of
+    // an earlier test; a failed install says why.
+    const installed = await until('the installation', () => driver.execute(
+      `return [...document.querySelectorAll('.stage button')].some((b) => ['Sign in with Microsoft', 'Play'].includes(b.textContent.trim()))
+        || document.querySelector('.notice.error')?.textContent || false;`), 90000).catch(async (error) => {
+      console.log('page at the failure:', await driver.execute('return document.body.innerText.slice(0, 600);'));
+      throw error;
+    });
+    assert.equal(installed, true);
     root = (await invokeIn(driver, 'install_status', {})).value.root;
   });
 
@@ -167,7 +174,9 @@ describe('the launcher pages', () => {
 
   it('opens the checkout of a grade in the browser and waits for the payment', async () => {
     // The settings page's account tab signs in without an installation.
-    await clickText(driver, '.set-item button', 'Sign in with Microsoft');
+    if (!(await driver.execute(`return !!document.querySelector('.rail .me.signed');`))) {
+      await clickText(driver, '.set-item button', 'Sign in with Microsoft');
+    }
     await until('the player', () => driver.execute(`return !!document.querySelector('.rail .me.signed');`), 60000);
     await driver.click(await driver.execute(`return document.querySelector('nav.rail button[aria-label="Shop"]');`));
     await until('the grades', () => driver.execute(`return !!document.querySelector('.shop-card');`));
