@@ -114,11 +114,66 @@ describe('the launcher pages', () => {
     await shoot(driver, 'settings-advanced');
   });
 
+  it('opens the checkout of a grade in the browser and waits for the payment', async () => {
+    // Unless the desktop's keyring still holds a sign-in of an earlier test.
+    if (!(await driver.execute(`return !!document.querySelector('.rail .me.signed');`))) {
+      await driver.click(await driver.execute(`return document.querySelector('nav.rail button[aria-label="Settings"]');`));
+      await clickText(driver, '[role=tab]', 'Account');
+      await clickText(driver, '.set-item button', 'Sign in with Microsoft');
+    }
+    await until('the player', () => driver.execute(`return !!document.querySelector('.rail .me.signed');`), 60000);
+    await driver.click(await driver.execute(`return document.querySelector('nav.rail button[aria-label="Shop"]');`));
+    await until('the grades', () => driver.execute(`return !!document.querySelector('.shop-card');`));
+    await shoot(driver, 'shop');
+    await clickText(driver, '.shop-buy', 'Become Kestrum');
+    const waiting = await until('the waiting overlay', () => textOf(driver, '.shop-overlay h2'));
+    assert.equal(waiting, 'Waiting for payment confirmation');
+    const opened = await until('the checkout in the browser', () => sandbox.browserLog().find((url) => url.includes('/c/pay/')) ?? null);
+    assert.match(opened, /^https:\/\/127\.0\.0\.1:\d+\/c\/pay\/cs_test_1$/);
+    await clickText(driver, '.shop-overlay button', 'Cancel and pick another grade');
+    await until('the overlay to go', () => driver.execute(`return !document.querySelector('.shop-overlay');`));
+  });
+
+  it('draws every page at the smallest and a large window size, in both languages', async () => {
+    // Home with the news cards and the friends beside it.
+    const social = await driver.execute(`return document.querySelector('nav.rail button[aria-pressed]');`);
+    await driver.click(await driver.execute(`return document.querySelector('nav.rail button[aria-label="Home"]');`));
+    if ((await driver.execute('return arguments[0].getAttribute("aria-pressed");', [social])) !== 'true') await driver.click(social);
+    await until('the news and the friends', () => driver.execute(`return !!document.querySelector('.cards .news-big') && !!document.querySelector('.friends .fr');`));
+    const rail = (label) => driver.execute(`return document.querySelector('nav.rail button[aria-label="' + arguments[0] + '"]');`, [label]);
+    const settle = () => new Promise((resolve) => setTimeout(resolve, 400));
+    for (const [width, height] of [[980, 620], [1600, 1000]]) {
+      await driver.command('POST', '/window/rect', { width, height });
+      for (const [lang, labels] of [['en', ['Home', 'Shop', 'Settings', 'Account', 'Read again', 'Mods and licenses']],
+        ['fr', ['Accueil', 'Boutique', 'Paramètres', 'Compte', 'Relire', 'Mods et licences']]]) {
+        await driver.execute(`localStorage.setItem('orvane-lang', arguments[0]);
+          window.dispatchEvent(new StorageEvent('storage', { key: 'orvane-lang', newValue: arguments[0] })); return true;`, [lang]);
+        const size = `${lang}-${width}x${height}`;
+        for (const [label, page] of [[labels[0], 'home'], [labels[1], 'shop'], [labels[2], 'settings']]) {
+          await until(`the ${label} button`, () => rail(label));
+          await driver.click(await rail(label));
+          await settle();
+          await shoot(driver, `${page}-${size}`);
+        }
+        await clickText(driver, '[role=tab]', labels[3]);
+        await clickText(driver, '.legal-list button', labels[4]);
+        await clickText(driver, '.legal-box button.link', labels[5]);
+        await settle();
+        await shoot(driver, `credits-${size}`);
+        await driver.execute(`[...document.querySelectorAll('.credits-box button, .legal-box button')].filter((b) => b.classList.contains('primary')).forEach((b) => b.click()); return true;`);
+        await until('the dialogs to close', () => driver.execute(`return !document.querySelector('.legal');`));
+      }
+    }
+    await driver.execute(`localStorage.setItem('orvane-lang', 'en');
+      window.dispatchEvent(new StorageEvent('storage', { key: 'orvane-lang', newValue: 'en' })); return true;`);
+  });
   it('moves the installation to another folder with its progress, then uninstalls it', async () => {
     // Another volume when the machine has one, so that the move copies and reports progress.
     const shm = '/dev/shm';
     const elsewhere = existsSync(shm) && statSync(shm).dev !== statSync(sandbox.root).dev ? path.join(shm, path.basename(sandbox.root)) : path.join(sandbox.root, 'elsewhere');
     mkdirSync(elsewhere, { recursive: true });
+    await driver.click(await driver.execute(`return document.querySelector('nav.rail button[aria-label="Settings"]');`));
+    await clickText(driver, '[role=tab]', 'Advanced');
     await driver.execute(`
       window.__moveBar = [];
       new MutationObserver(() => {
@@ -172,48 +227,4 @@ describe('the launcher pages', () => {
     await clickText(driver, '.legal-box button', 'Close');
   });
 
-  it('opens the checkout of a grade in the browser and waits for the payment', async () => {
-    // The settings page's account tab signs in without an installation.
-    if (!(await driver.execute(`return !!document.querySelector('.rail .me.signed');`))) {
-      await clickText(driver, '.set-item button', 'Sign in with Microsoft');
-    }
-    await until('the player', () => driver.execute(`return !!document.querySelector('.rail .me.signed');`), 60000);
-    await driver.click(await driver.execute(`return document.querySelector('nav.rail button[aria-label="Shop"]');`));
-    await until('the grades', () => driver.execute(`return !!document.querySelector('.shop-card');`));
-    await shoot(driver, 'shop');
-    await clickText(driver, '.shop-buy', 'Become Kestrum');
-    const waiting = await until('the waiting overlay', () => textOf(driver, '.shop-overlay h2'));
-    assert.equal(waiting, 'Waiting for payment confirmation');
-    const opened = await until('the checkout in the browser', () => sandbox.browserLog().find((url) => url.includes('/c/pay/')) ?? null);
-    assert.match(opened, /^https:\/\/127\.0\.0\.1:\d+\/c\/pay\/cs_test_1$/);
-    await clickText(driver, '.shop-overlay button', 'Cancel and pick another grade');
-    await until('the overlay to go', () => driver.execute(`return !document.querySelector('.shop-overlay');`));
-  });
-
-  it('draws every page at the smallest and a large window size, in both languages', async () => {
-    const rail = (label) => driver.execute(`return document.querySelector('nav.rail button[aria-label="' + arguments[0] + '"]');`, [label]);
-    const settle = () => new Promise((resolve) => setTimeout(resolve, 400));
-    for (const [width, height] of [[980, 620], [1600, 1000]]) {
-      await driver.command('POST', '/window/rect', { width, height });
-      for (const [lang, labels] of [['en', ['Home', 'Shop', 'Settings', 'Account', 'Read again', 'Mods and licenses']],
-        ['fr', ['Accueil', 'Boutique', 'Paramètres', 'Compte', 'Relire', 'Mods et licences']]]) {
-        await driver.execute(`localStorage.setItem('orvane-lang', arguments[0]);
-          window.dispatchEvent(new StorageEvent('storage', { key: 'orvane-lang', newValue: arguments[0] })); return true;`, [lang]);
-        const size = `${lang}-${width}x${height}`;
-        for (const [label, page] of [[labels[0], 'home'], [labels[1], 'shop'], [labels[2], 'settings']]) {
-          await until(`the ${label} button`, () => rail(label));
-          await driver.click(await rail(label));
-          await settle();
-          await shoot(driver, `${page}-${size}`);
-        }
-        await clickText(driver, '[role=tab]', labels[3]);
-        await clickText(driver, '.legal-list button', labels[4]);
-        await clickText(driver, '.legal-box button.link', labels[5]);
-        await settle();
-        await shoot(driver, `credits-${size}`);
-        await driver.execute(`[...document.querySelectorAll('.credits-box button, .legal-box button')].filter((b) => b.classList.contains('primary')).forEach((b) => b.click()); return true;`);
-        await until('the dialogs to close', () => driver.execute(`return !document.querySelector('.legal');`));
-      }
-    }
-  });
 });
