@@ -1,5 +1,6 @@
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { CreditsDialog } from '../credits/CreditsDialog';
+import { ErrorBoundary } from '../launcher/ErrorBoundary';
 import { exitProcess, openUrl } from '../hostApi';
 import { useI18n } from '../i18n';
 import { LanguageSwitch } from '../LanguageControls';
@@ -151,7 +152,11 @@ export function LegalDialog(props: Props) {
           </div>
         )}
       </div>
-      {creditsOpen && <CreditsDialog onClose={() => { setCreditsOpen(false); }} />}
+      {creditsOpen && (
+        <ErrorBoundary>
+          <CreditsDialog onClose={() => { setCreditsOpen(false); }} />
+        </ErrorBoundary>
+      )}
     </div>
   );
 }
