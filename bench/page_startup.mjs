@@ -5,6 +5,8 @@
 //     (target 1 s to the home page with instant fakes);
 //   - CPU of the launcher and its web processes while that screen stays up, once start-up
 //     has settled (target under 3 % of one core, background scene running);
+//   - from a press of a rail button to the frame that shows its page, for the shop, the
+//     settings and the home page, first and second showing (target 100 ms each);
 //   - the page script's size before compression (target under 250 KB).
 // Each start uses a fresh data folder holding only the acceptance of the legal documents and
 // the answer to the statistics question, against the fake world (ORVANE_FAKE_WORLD), so the
@@ -92,6 +94,28 @@ const median = (values) => {
   return sorted[Math.floor(sorted.length / 2)];
 };
 
+const railLabels = { home: 'Home', shop: 'Shop', settings: 'Settings' };
+
+// From the press of the page's rail button (a real click) to the frame after the page has
+// entered the document: the next animation frame once the page's mark is set.
+async function pageSwitch(driver, name) {
+  const button = await driver.execute(`
+    window.__switch = null;
+    const rail = document.querySelector('nav.rail');
+    rail.addEventListener('click', () => {
+      const pressed = performance.now();
+      const marked = performance.getEntriesByName(arguments[1]).length;
+      const frame = () => requestAnimationFrame(() => {
+        if (performance.getEntriesByName(arguments[1]).length === marked) return frame();
+        setTimeout(() => { window.__switch = performance.now() - pressed; }, 0);
+      });
+      frame();
+    }, { capture: true, once: true });
+    return rail.querySelector(\`button[aria-label="\${arguments[0]}"]\`);`, [railLabels[name], `page:${name}`]);
+  await driver.click(button);
+  return until(`the ${name} page`, () => driver.execute('return window.__switch;'));
+}
+
 async function oneRun() {
   const { root, env } = freshEnv();
   const driver = await Driver.start(env);
@@ -113,8 +137,11 @@ async function oneRun() {
     const idleStart = Date.now();
     await new Promise((resolve) => setTimeout(resolve, idleSeconds * 1000));
     const cpu = ((treeTicks(driver.child.pid) - before) / ticksPerSecond / ((Date.now() - idleStart) / 1000)) * 100;
+    const pages = {};
+    // Each page twice: its first showing pays one-time costs (components, styles, commands).
+    for (const name of ['shop', 'settings', 'home', 'shop', 'settings', 'home']) (pages[name] ??= []).push(await pageSwitch(driver, name));
     // The first paint entry is the boot screen's; without one, its entry in the document.
-    return { navigation: marks.origin - started, firstPaint: (marks.paint ?? marks.boot) - started, booted: marks.next - started, screen: marks.screen, cpu };
+    return { navigation: marks.origin - started, firstPaint: (marks.paint ?? marks.boot) - started, booted: marks.next - started, screen: marks.screen, cpu, pages };
   } finally {
     await driver.stop();
     rmSync(root, { recursive: true, force: true, maxRetries: 3, retryDelay: 100 });
@@ -139,4 +166,8 @@ console.log(`  start → the page's navigation start       ${Math.round(median(r
 console.log(`  start → first paint of the boot screen   ${Math.round(median(results.map((r) => r.firstPaint)))} ms   (target 400 ms)`);
 console.log(`  start → end of the boot screen (to the ${results[0].screen} screen)   ${Math.round(median(results.map((r) => r.booted)))} ms   (target 1000 ms to the home page)`);
 console.log(`  idle CPU, launcher and web processes     ${median(results.map((r) => r.cpu)).toFixed(2)} % of one core   (target < 3 %)`);
+for (const name of Object.keys(railLabels).reverse()) {
+  const [first, again] = [0, 1].map((visit) => Math.round(median(results.map((r) => r.pages[name][visit]))));
+  console.log(`  rail button → ${name} page shown${' '.repeat(13 - name.length)}${first} ms first, ${again} ms again   (target 100 ms)`);
+}
 console.log(`  page script                              ${(scriptBytes / 1024).toFixed(1)} KB before compression   (target < 250 KB)`);

@@ -1,8 +1,8 @@
 import { defineConfig } from '@playwright/test';
 
 // The built page in Debian's chromium, behind a fake host; no browser is downloaded.
-// ORVANE_PAGE_TEST_PORT moves the preview server when several checkouts test at once.
-const port = Number(process.env.ORVANE_PAGE_TEST_PORT ?? 4179);
+// ORVANE_PAGE_PORT moves the preview server when several checkouts test at once.
+const port = Number(process.env.ORVANE_PAGE_PORT ?? 4179);
 
 export default defineConfig({
   testDir: 'e2e',

@@ -31,6 +31,18 @@ export const host = {
     page.evaluate(([command, value]) => window.__fakeHost?.settle(command, value) ?? false, [name, answer] as const),
 };
 
+// Lets the test say whether the page is visible (a hidden or minimized window); call before
+// the page opens.
+export async function controlVisibility(page: Page) {
+  await page.addInitScript(() => {
+    let state: DocumentVisibilityState = 'visible';
+    Object.defineProperty(document, 'visibilityState', { get: () => state, configurable: true });
+    (window as unknown as { setVisibility: (next: DocumentVisibilityState) => void }).setVisibility = (next) => { state = next; };
+  });
+  return (state: DocumentVisibilityState) =>
+    page.evaluate((next) => { (window as unknown as { setVisibility: (value: DocumentVisibilityState) => void }).setVisibility(next); }, state);
+}
+
 export type { FakeHostControl };
 
 // Every test ends with no call the core's table would refuse.

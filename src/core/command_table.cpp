@@ -8,7 +8,8 @@ namespace {
 using enum ArgKind;
 
 constexpr std::array<ArgSpec, 0> no_args{};
-constexpr std::array legal_accept_args{ArgSpec{"version", text}, ArgSpec{"language", text}, ArgSpec{"documents", record}};
+constexpr std::array legal_accept_args{ArgSpec{"version", text}, ArgSpec{"language", text},
+                                       ArgSpec{"documents", record}};
 constexpr std::array install_or_update_args{ArgSpec{"", app}, ArgSpec{"installDir", text},
                                             ArgSpec{"version", optional_text}};
 constexpr std::array app_only{ArgSpec{"", app}};
@@ -35,7 +36,7 @@ constexpr std::array bridge_send_args{ArgSpec{"topic", text}, ArgSpec{"payload",
 constexpr Runs M = Runs::main;
 constexpr Runs T = Runs::task;
 
-constexpr std::array<CommandSpec, 46> table{{
+constexpr std::array<CommandSpec, 47> table{{
     {"legal_accept", legal_accept_args, T, false},
     {"legal_status", no_args, T, false},
     {"install_status", no_args, T, false},
@@ -72,6 +73,7 @@ constexpr std::array<CommandSpec, 46> table{{
     {"telemetry_settings", no_args, M, false},
     {"recommended_ram", recommended_ram_args, M, false},
     {"default_install_dir", no_args, M, false},
+    {"operator_domain", no_args, M, false},
     {"login_cancel", no_args, M, false},
     {"desktop_settings", no_args, M, false},
     {"monitors", app_only, M, false},

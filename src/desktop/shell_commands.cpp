@@ -1,6 +1,7 @@
 #include "desktop/shell_commands.hpp"
 
 #include "common/json_write.hpp"
+#include "common/settings.hpp"
 #include "launch/game_memory.hpp"
 #include "platform/folders.hpp"
 #include "platform/hardware.hpp"
@@ -23,12 +24,18 @@ common::Result<std::string> default_install_dir(const core::CommandContext&) {
   return core::json_result(common::utf8_lossy((*local / "Orvane Valtrek").string()));
 }
 
+// The operator's web domain, which the page's news links and web-shop button must stay on.
+common::Result<std::string> operator_domain(const core::CommandContext&) {
+  return core::json_result(common::current_settings()->operator_domain);
+}
+
 }  // namespace
 
 void register_shell_commands(core::CommandRegistry& registry) {
   registry.add("system_profile", system_profile);
   registry.add("recommended_ram", recommended_ram);
   registry.add("default_install_dir", default_install_dir);
+  registry.add("operator_domain", operator_domain);
 }
 
 }  // namespace orvane::desktop

@@ -1,6 +1,6 @@
 #pragma once
 // The small commands that the dispatcher serves itself or that are one call into another
-// module: the hardware profile, the memory recommendation and the default install folder.
+// module: the hardware profile, the memory recommendation, the default install folder and the operator's web domain.
 
 #include "core/command_registry.hpp"
 

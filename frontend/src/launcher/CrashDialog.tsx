@@ -1,7 +1,8 @@
 import { LifeBuoy, TriangleAlert } from 'lucide-preact';
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useRef, useState } from 'preact/hooks';
 import { exportLogs } from '../commands';
 import { useI18n } from '../i18n';
+import { useModalDialog } from './useModalDialog';
 import { errorText } from './errors';
 import type { CrashPayload } from './store';
 
@@ -16,18 +17,7 @@ export function CrashDialog({ crash, onClose }: { crash: CrashPayload; onClose: 
   const [exported, setExported] = useState<Exported>(null);
   const support = crash.support;
 
-  useEffect(() => {
-    const element = dialog.current;
-    if (element === null) return;
-    const before = document.activeElement;
-    if (typeof element.showModal === 'function') element.showModal();
-    else element.setAttribute('open', '');
-    exportButton.current?.focus();
-    return () => {
-      if (element.open) element.close();
-      if (before instanceof HTMLElement) before.focus();
-    };
-  }, []);
+  useModalDialog(dialog, exportButton);
 
   const onCancel = (event: Event) => {
     event.preventDefault();

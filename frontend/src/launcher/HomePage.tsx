@@ -3,7 +3,8 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { pickFolder } from '../hostApi';
 import { useI18n } from '../i18n';
 import type { Actions } from './actions';
-import { maxRam, updateAvailable } from './derived';
+import { maxRam, playReady, updateAvailable } from './derived';
+import { NewsCards } from './social/NewsCards';
 import type { LauncherState, Store } from './store';
 
 const gib = (mb: number) => mb / 1024;
@@ -168,6 +169,7 @@ export function HomePage({ takeFocus = false, ...props }: Props & { takeFocus?: 
         <p class="lead">{t('hero.lead')}</p>
         <ActionBlock {...props} />
       </div>
+      {playReady(props.state) && props.state.player !== null && <NewsCards player={props.state.player.name} />}
     </section>
   );
 }

@@ -1,14 +1,21 @@
 import { Gauge, House, Settings, ShoppingBag, UsersRound } from 'lucide-preact';
 import type { ComponentChildren } from 'preact';
+import { useLayoutEffect } from 'preact/hooks';
 import { useI18n } from '../i18n';
 import { LegalDialog } from '../legal/LegalDialog';
 import type { Actions } from './actions';
 import { BackgroundScene } from './BackgroundScene';
 import { CrashDialog } from './CrashDialog';
+import { ErrorBoundary } from './ErrorBoundary';
 import { installReady, playReady } from './derived';
 import { HomePage } from './HomePage';
 import { Notices } from './Notices';
 import { PlayerHead } from './PlayerHead';
+import './pages.css';
+import { SettingsPage } from './settings/SettingsPage';
+import { ShopPage } from './shop/ShopPage';
+import { FriendsPanel } from './social/FriendsPanel';
+import { loadVersions } from './settings/settingsActions';
 import type { LauncherState, Page, Store } from './store';
 
 interface RailButtonProps {
@@ -38,12 +45,29 @@ interface Props {
   takeFocus?: boolean;
 }
 
+function CurrentPage({ page, ...props }: Props & { page: Page }) {
+  switch (page) {
+    case 'home':
+      return <HomePage {...props} />;
+    case 'settings':
+      return <SettingsPage state={props.state} store={props.store} actions={props.actions} />;
+    case 'shop':
+      return <ShopPage connected={props.state.player !== null} player={props.state.player?.name ?? null} />;
+    default:
+      return <section class="page" />;
+  }
+}
+
 export function MainLayout({ state, store, actions, takeFocus = false }: Props) {
   const { t } = useI18n();
   const page = state.currentPage;
   const show = (next: Page) => () => {
     store.set({ currentPage: next });
   };
+  // A mark per page as it enters the document, for the page-switch measurements.
+  useLayoutEffect(() => {
+    performance.mark(`page:${page}`);
+  }, [page]);
   const ready = installReady(state);
   const withSocial = page === 'home' && playReady(state) && state.social;
 
@@ -71,7 +95,8 @@ export function MainLayout({ state, store, actions, takeFocus = false }: Props) 
         <RailButton label={t('nav.shop')} current={page === 'shop'} onClick={show('shop')}>
           <ShoppingBag size={22} aria-hidden="true" />
         </RailButton>
-        <RailButton label={t('nav.settings')} current={page === 'settings'} disabled={state.installing} onClick={show('settings')}>
+        <RailButton label={t('nav.settings')} current={page === 'settings'} disabled={state.installing}
+          onClick={() => { store.set({ currentPage: 'settings' }); void loadVersions(store, actions); }}>
           <Settings size={22} aria-hidden="true" />
         </RailButton>
       </nav>
@@ -81,8 +106,15 @@ export function MainLayout({ state, store, actions, takeFocus = false }: Props) 
       <div class={withSocial ? 'body with-social' : 'body'}>
         <div class="content">
           <Notices {...state} actions={actions} onDismiss={() => { store.set({ errorText: '' }); }} />
-          {page === 'home' ? <HomePage state={state} store={store} actions={actions} takeFocus={takeFocus} /> : <section class="page" />}
+          <ErrorBoundary resetKey={page}>
+            <CurrentPage page={page} state={state} store={store} actions={actions} takeFocus={takeFocus} />
+          </ErrorBoundary>
         </div>
+        {withSocial && (
+          <ErrorBoundary>
+            <FriendsPanel />
+          </ErrorBoundary>
+        )}
       </div>
     </main>
   );

@@ -1,5 +1,6 @@
 import type { DeviceCode, HardwareInfo, InstallStatus, LegalRecord, Player, VersionInfo } from '../commands';
 import type { UpdateOffer } from '../hostApi';
+import type { UninstallReport } from '../pageCommands';
 import type { DocumentHashes } from '../legal/documentHash';
 
 export type Page = 'home' | 'optimize' | 'shop' | 'settings';
@@ -45,7 +46,9 @@ export interface LauncherState {
   crash: CrashPayload | null;
   readTab: number | null;
   versions: VersionInfo[];
+  chosen: string;
   repairMsg: string;
+  report: UninstallReport | null;
 }
 
 export const initialState: LauncherState = {
@@ -79,7 +82,9 @@ export const initialState: LauncherState = {
   crash: null,
   readTab: null,
   versions: [],
+  chosen: '',
   repairMsg: '',
+  report: null,
 };
 
 export type Patch = Partial<LauncherState> | ((state: LauncherState) => Partial<LauncherState>);

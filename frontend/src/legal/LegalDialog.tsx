@@ -1,4 +1,6 @@
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { CreditsDialog } from '../credits/CreditsDialog';
+import { ErrorBoundary } from '../launcher/ErrorBoundary';
 import { exitProcess, openUrl } from '../hostApi';
 import { useI18n } from '../i18n';
 import { LanguageSwitch } from '../LanguageControls';
@@ -40,6 +42,7 @@ export function LegalDialog(props: Props) {
   const [current, setCurrent] = useState(() => Math.min(props.mode === 'read' ? (props.initialTab ?? 0) : 0, last));
   const [unlocked, setUnlocked] = useState<boolean[]>(() => docs.map(() => false));
   const [tickedAt, setTickedAt] = useState<number[]>(() => docs.map(() => 0));
+  const [creditsOpen, setCreditsOpen] = useState(false);
   const panel = useRef<HTMLDivElement>(null);
   const doc = docs[current] ?? docs[0];
 
@@ -103,6 +106,12 @@ export function LegalDialog(props: Props) {
         <div class="legal-text" role="tabpanel" tabIndex={0} ref={panel} onScroll={checkScrolled}>
           <DocumentText doc={doc} />
         </div>
+        <p class="muted small">
+          <button type="button" class="link" onClick={() => { setCreditsOpen(true); }}>
+            {t('legal.creditsLink')}
+          </button>
+          {` ${t('legal.creditsHelp')}`}
+        </p>
         {props.mode === 'accept' ? (
           <>
             <label class={isUnlocked ? 'legal-check' : 'legal-check locked'}>
@@ -143,6 +152,11 @@ export function LegalDialog(props: Props) {
           </div>
         )}
       </div>
+      {creditsOpen && (
+        <ErrorBoundary>
+          <CreditsDialog onClose={() => { setCreditsOpen(false); }} />
+        </ErrorBoundary>
+      )}
     </div>
   );
 }

@@ -23,14 +23,14 @@ void register_echo(App& app, std::string_view name) {
   });
 }
 
-TEST(CommandTable, HasTheFortySixCommandsOnceWithSixForToolWindows) {
+TEST(CommandTable, HasTheFortySevenCommandsOnceWithSixForToolWindows) {
   std::set<std::string_view> names;
   std::set<std::string_view> tool;
   for (const auto& spec : command_table()) {
     EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
     if (spec.tool_window) tool.insert(spec.name);
   }
-  EXPECT_EQ(names.size(), 46u);
+  EXPECT_EQ(names.size(), 47u);
   EXPECT_EQ(tool, (std::set<std::string_view>{"bridge_send", "bridge_state", "window_pinned", "game_launched",
                                               "open_main_window", "set_window_pinned"}));
   EXPECT_EQ(find_command("install_status")->runs, Runs::task);

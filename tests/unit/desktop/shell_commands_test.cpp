@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "fakes/fake_app.hpp"
+#include "common/settings.hpp"
 #include "core/data_folder.hpp"
+#include "fakes/fake_app.hpp"
 
 namespace orvane::desktop {
 namespace {
@@ -46,6 +47,17 @@ TEST_F(FoldersFromEnvironment, WithoutHomeNothingCanBeFound) {
   auto answer = fake.call("default_install_dir", "{}");
   EXPECT_FALSE(answer->outcome.ok);
   EXPECT_EQ(answer->outcome.payload, "dossier local introuvable");
+}
+
+TEST(OperatorDomain, AnswersTheSettingInForce) {
+  auto settings = common::built_in_settings();
+  settings.operator_domain = "exemple.test";
+  common::set_settings_for_testing(settings);
+  testing::FakeApp fake;
+  register_shell_commands(fake.app.commands);
+  auto answer = fake.call("operator_domain", "{}");
+  ASSERT_TRUE(answer->outcome.ok);
+  EXPECT_EQ(answer->outcome.payload, R"("exemple.test")");
 }
 
 }  // namespace
