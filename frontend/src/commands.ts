@@ -32,6 +32,18 @@ export interface HardwareInfo {
   tier: HardwareTier;
 }
 
+// One rule of the pack's optimisation for this machine, as the core lists it.
+export interface OptimizationRule {
+  id: string;
+  reason: string;
+}
+
+// The answer of preview_optimization: the machine's class and the rules that apply to it.
+export interface OptimizationPlan {
+  tier: HardwareTier;
+  applied: OptimizationRule[];
+}
+
 export interface Player {
   name: string;
   uuid: string;
@@ -77,6 +89,7 @@ export const legalAccept = (version: string, language: string, documents: Accept
 export const defaultInstallDir = () => invoke<string>('default_install_dir');
 export const systemProfile = () => invoke<HardwareInfo>('system_profile');
 export const recommendedRam = (minMb: number) => invoke<number>('recommended_ram', { minMb });
+export const previewOptimization = () => invoke<OptimizationPlan>('preview_optimization');
 
 export const loginRestore = () => invoke<Player | null>('login_restore');
 export const loginBegin = () => invoke<DeviceCode>('login_begin');

@@ -10,6 +10,7 @@ import { ErrorBoundary } from './ErrorBoundary';
 import { installReady, playReady } from './derived';
 import { HomePage } from './HomePage';
 import { Notices } from './Notices';
+import { OptimizePage } from './optimize/OptimizePage';
 import { PlayerHead } from './PlayerHead';
 import './pages.css';
 import { SettingsPage } from './settings/SettingsPage';
@@ -51,6 +52,8 @@ function CurrentPage({ page, ...props }: Props & { page: Page }) {
       return <HomePage {...props} />;
     case 'settings':
       return <SettingsPage state={props.state} store={props.store} actions={props.actions} />;
+    case 'optimize':
+      return <OptimizePage state={props.state} store={props.store} actions={props.actions} />;
     case 'shop':
       return <ShopPage connected={props.state.player !== null} player={props.state.player?.name ?? null} />;
     default:
@@ -89,7 +92,8 @@ export function MainLayout({ state, store, actions, takeFocus = false }: Props) 
           <UsersRound size={22} aria-hidden="true" />
         </RailButton>
         <span class="sp" />
-        <RailButton label={t('nav.optimize')} current={page === 'optimize'} disabled={!ready} onClick={show('optimize')}>
+        <RailButton label={t('nav.optimize')} current={page === 'optimize'} disabled={!ready}
+          onClick={() => { store.set({ currentPage: 'optimize' }); if (state.plan === null) void actions.analyze(); }}>
           <Gauge size={22} aria-hidden="true" />
         </RailButton>
         <RailButton label={t('nav.shop')} current={page === 'shop'} onClick={show('shop')}>

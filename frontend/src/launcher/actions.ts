@@ -19,6 +19,7 @@ export function createActions(store: Store, translate: () => Translate) {
   const timers = new Set<ReturnType<typeof setTimeout>>();
   let signInRun = 0;
   let cancelledRun = 0;
+  let analysis: Promise<void> | null = null;
 
   // Runs one command with the busy flag; a failure goes to the error notice and yields
   // undefined.
@@ -147,6 +148,16 @@ export function createActions(store: Store, translate: () => Translate) {
       const left = launchHoldMs - (Date.now() - started);
       if (left > 0) later(left, () => { set({ launching: false }); });
       else set({ launching: false });
+    },
+
+    // The optimisation preview; a failure keeps the previous plan, and a call while one runs
+    // waits for that one rather than asking again.
+    analyze: (): Promise<void> => {
+      analysis ??= withBusy(() => core.previewOptimization()).then((plan) => {
+        analysis = null;
+        if (plan !== undefined) set({ plan });
+      });
+      return analysis;
     },
 
     toggleSocial: (): void => {

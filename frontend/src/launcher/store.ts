@@ -1,4 +1,4 @@
-import type { DeviceCode, HardwareInfo, InstallStatus, LegalRecord, Player, VersionInfo } from '../commands';
+import type { DeviceCode, HardwareInfo, InstallStatus, LegalRecord, OptimizationPlan, Player, VersionInfo } from '../commands';
 import type { UpdateOffer } from '../hostApi';
 import type { UninstallReport } from '../pageCommands';
 import type { DocumentHashes } from '../legal/documentHash';
@@ -24,6 +24,8 @@ export interface LauncherState {
   profile: HardwareInfo | null;
   ramMb: number;
   recommendedRam: number;
+  // The last answer of the optimisation preview, kept while the window lives.
+  plan: OptimizationPlan | null;
   player: Player | null;
   signingIn: boolean;
   device: DeviceCode | null;
@@ -60,6 +62,7 @@ export const initialState: LauncherState = {
   profile: null,
   ramMb: 4096,
   recommendedRam: 4096,
+  plan: null,
   player: null,
   signingIn: false,
   device: null,
