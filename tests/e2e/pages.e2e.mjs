@@ -144,14 +144,16 @@ describe('the launcher pages', () => {
     const settle = () => new Promise((resolve) => setTimeout(resolve, 400));
     for (const [width, height] of [[980, 620], [1600, 1000]]) {
       await driver.command('POST', '/window/rect', { width, height });
-      for (const [lang, labels] of [['en', ['Home', 'Shop', 'Settings', 'Account', 'Read again', 'Mods and licenses']],
-        ['fr', ['Accueil', 'Boutique', 'Paramètres', 'Compte', 'Relire', 'Mods et licences']]]) {
+      for (const [lang, labels] of [['en', ['Home', 'Shop', 'Settings', 'Account', 'Read again', 'Mods and licenses', 'Optimize']],
+        ['fr', ['Accueil', 'Boutique', 'Paramètres', 'Compte', 'Relire', 'Mods et licences', 'Optimiser']]]) {
         await driver.execute(`localStorage.setItem('orvane-lang', arguments[0]);
           window.dispatchEvent(new StorageEvent('storage', { key: 'orvane-lang', newValue: arguments[0] })); return true;`, [lang]);
         const size = `${lang}-${width}x${height}`;
-        for (const [label, page] of [[labels[0], 'home'], [labels[1], 'shop'], [labels[2], 'settings']]) {
+        for (const [label, page] of [[labels[0], 'home'], [labels[6], 'optimize'], [labels[1], 'shop'], [labels[2], 'settings']]) {
           await until(`the ${label} button`, () => rail(label));
           await driver.click(await rail(label));
+          // The optimize page analyses on its first showing: the shot waits for the answer.
+          if (page === 'optimize') await until('the optimisation preview', () => driver.execute(`return !!document.querySelector('.opt-ok, .opt-list');`));
           await settle();
           await shoot(driver, `${page}-${size}`);
         }
