@@ -6,11 +6,11 @@
 //   - CPU of the launcher and its web processes while that screen stays up, once start-up
 //     has settled (target under 3 % of one core, background scene running);
 //   - from a press of a rail button to the frame that shows its page, for the shop, the
-//     settings and the home page, first and second showing (target 100 ms each);
+//     settings, the optimize and the home page, first and second showing (target 100 ms each);
 //   - the page script's size before compression (target under 250 KB).
-// Each start uses a fresh data folder holding only the acceptance of the legal documents and
-// the answer to the statistics question, against the fake world (ORVANE_FAKE_WORLD), so the
-// boot ends on the home page; the
+// Each start uses a fresh data folder holding only the acceptance of the legal documents, the
+// answer to the statistics question and the record of an installation, against the fake world
+// (ORVANE_FAKE_WORLD), so the boot ends on the home page; the
 // figures are the median of the runs.
 //
 //   node bench/page_startup.mjs <launcher> <runs> <idle seconds> <page dist folder> <legal.json>
@@ -43,6 +43,13 @@ function freshEnv() {
   // The statistics question answered, so that the boot ends on the home page.
   writeFileSync(path.join(dataFolder, 'settings.json'),
     JSON.stringify({ telemetry: false, install_id: '0123456789abcdef0123456789abcdef', asked: true, scope: 2 }));
+  // A complete installation on record (no files needed), so that the rail opens the
+  // optimize page too.
+  const game = path.join(root, 'game');
+  mkdirSync(game);
+  writeFileSync(path.join(dataFolder, 'install.json'), JSON.stringify({
+    root: game, modpack_version: '0.0.1', files: {}, owned_dirs: [], launch: { version_id: 'neoforge-0.0.1', java: 'java' }, optional: [], disabled: [],
+  }));
   env.ORVANE_SETTINGS = settingsFile;
   return { root, env };
 }
@@ -94,7 +101,7 @@ const median = (values) => {
   return sorted[Math.floor(sorted.length / 2)];
 };
 
-const railLabels = { home: 'Home', shop: 'Shop', settings: 'Settings' };
+const railLabels = { home: 'Home', optimize: 'Optimize', shop: 'Shop', settings: 'Settings' };
 
 // From the press of the page's rail button (a real click) to the frame after the page has
 // entered the document: the next animation frame once the page's mark is set.
@@ -139,7 +146,7 @@ async function oneRun() {
     const cpu = ((treeTicks(driver.child.pid) - before) / ticksPerSecond / ((Date.now() - idleStart) / 1000)) * 100;
     const pages = {};
     // Each page twice: its first showing pays one-time costs (components, styles, commands).
-    for (const name of ['shop', 'settings', 'home', 'shop', 'settings', 'home']) (pages[name] ??= []).push(await pageSwitch(driver, name));
+    for (const name of ['shop', 'settings', 'optimize', 'home', 'shop', 'settings', 'optimize', 'home']) (pages[name] ??= []).push(await pageSwitch(driver, name));
     // The first paint entry is the boot screen's; without one, its entry in the document.
     return { navigation: marks.origin - started, firstPaint: (marks.paint ?? marks.boot) - started, booted: marks.next - started, screen: marks.screen, cpu, pages };
   } finally {
