@@ -43,12 +43,12 @@ function freshEnv() {
   // The statistics question answered, so that the boot ends on the home page.
   writeFileSync(path.join(dataFolder, 'settings.json'),
     JSON.stringify({ telemetry: false, install_id: '0123456789abcdef0123456789abcdef', asked: true, scope: 2 }));
-  // A complete installation on record (no files needed), so that the rail opens the
-  // optimize page too.
+  // A complete installation of the fake world's pack version on record (no files needed), so
+  // that the rail opens the optimize page too and no update is offered.
   const game = path.join(root, 'game');
   mkdirSync(game);
   writeFileSync(path.join(dataFolder, 'install.json'), JSON.stringify({
-    root: game, modpack_version: '0.0.1', files: {}, owned_dirs: [], launch: { version_id: 'neoforge-0.0.1', java: 'java' }, optional: [], disabled: [],
+    root: game, modpack_version: '1.0.0', files: {}, owned_dirs: [], launch: { version_id: 'neoforge-1.0.0', java: 'java' }, optional: [], disabled: [],
   }));
   env.ORVANE_SETTINGS = settingsFile;
   return { root, env };
