@@ -59,6 +59,16 @@ test.describe('optimize page', () => {
     expect(await callsOf(page, 'preview_optimization')).toHaveLength(2);
   });
 
+  test('coming back while the first analysis runs asks nothing more, and its answer still lands', async ({ page }) => {
+    await openOptimize(page, { preview_optimization: { pending: true } });
+    await expect(changes(page)).toContainText('Analyzing…');
+    await page.getByRole('button', { name: 'Home', exact: true }).click();
+    await page.getByRole('button', { name: 'Optimize', exact: true }).click();
+    expect(await host.settle(page, 'preview_optimization', { value: twoRules })).toBe(true);
+    await expect(changes(page).locator('.opt-list li')).toHaveCount(2);
+    expect(await callsOf(page, 'preview_optimization')).toHaveLength(1);
+  });
+
   test('the memory slider is the one the game starts with, with its reset and its warning', async ({ page }) => {
     await openOptimize(page, { preview_optimization: { value: { tier: 'medium', applied: [] } }, launch_game: { value: null } });
     const slider = page.locator('#opt-ram');
