@@ -146,7 +146,12 @@ async function oneRun() {
     const cpu = ((treeTicks(driver.child.pid) - before) / ticksPerSecond / ((Date.now() - idleStart) / 1000)) * 100;
     const pages = {};
     // Each page twice: its first showing pays one-time costs (components, styles, commands).
-    for (const name of ['shop', 'settings', 'optimize', 'home', 'shop', 'settings', 'optimize', 'home']) (pages[name] ??= []).push(await pageSwitch(driver, name));
+    for (const name of ['shop', 'settings', 'home', 'optimize', 'shop', 'settings', 'home', 'optimize']) {
+      (pages[name] ??= []).push(await pageSwitch(driver, name));
+      // The optimize page's first showing asks the core for its preview: the next switch waits
+      // for the answer rather than measuring its arrival.
+      if (name === 'optimize') await until('the optimisation preview', () => driver.execute(`return !!document.querySelector('.opt-ok, .opt-list, .notice.error');`));
+    }
     // The first paint entry is the boot screen's; without one, its entry in the document.
     return { navigation: marks.origin - started, firstPaint: (marks.paint ?? marks.boot) - started, booted: marks.next - started, screen: marks.screen, cpu, pages };
   } finally {
