@@ -13,6 +13,7 @@
 #include "assembly/wiring.hpp"
 #include "auth/auth_commands.hpp"
 #include "common/stack_thread.hpp"
+#include "common/start_trace.hpp"
 #include "config/app_context.hpp"
 #include "core/deep_link.hpp"
 #include "core/runtime.hpp"
@@ -85,6 +86,7 @@ config::AppContext build_context() {
 }  // namespace
 
 int run(int argc, char** argv) {
+  common::trace_start("main");
   // A peer that closes its end must fail the write (curl, the bridge), not end the process.
   std::signal(SIGPIPE, SIG_IGN);
   const Arguments arguments = read_arguments(argc, argv);
@@ -102,12 +104,12 @@ int run(int argc, char** argv) {
   if (claimed == host::ClaimOutcome::unanswered || claimed == host::ClaimOutcome::too_long) return unanswered_exit_code;
   host->enable_deep_links(schemes);  // 3
   app.start_link = core::link_from_command_line(arguments.all, schemes);
-  host->enable(host::Service::opener);                                                   // 6
-  host->enable(host::Service::updater);                                                  // 7
-  host->enable(host::Service::process);                                                  // 8
-  host->enable(host::Service::dialogs);                                                  // 9
-  host->enable(host::Service::notifications);                                            // 10
-  host->on_setup([&app] { setup_app(app); });                                            // 11
+  host->enable(host::Service::opener);                                                    // 6
+  host->enable(host::Service::updater);                                                   // 7
+  host->enable(host::Service::process);                                                   // 8
+  host->enable(host::Service::dialogs);                                                   // 9
+  host->enable(host::Service::notifications);                                             // 10
+  host->on_setup([&app] { setup_app(app); });                                             // 11
   host->on_window_event([&app](std::string_view label, const core::WindowEvent& event) {  // 12
     return desktop::handle_window_event(app, label, event);
   });
@@ -135,6 +137,7 @@ int run(int argc, char** argv) {
   });
 
   const config::AppContext context = build_context();  // 14
+  common::trace_start("context built");
   if (auto built = host->build(context); !built)
     fatal("le lancement de l'application a échoué : " + built.error());  // 15
   const int exit_code = host->run();                                     // 16

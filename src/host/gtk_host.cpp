@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "common/start_trace.hpp"
 #include "config/window_grants.hpp"
 #include "host/gobject.hpp"
 #include "host/locale_tag.hpp"
@@ -60,6 +61,7 @@ common::Expected<void, std::string> GtkHost::build(const config::AppContext& con
         "aucun affichage disponible : la fenêtre du launcher ne peut pas s'ouvrir (DISPLAY n'est pas défini ou le "
         "serveur graphique est injoignable)"));
   }
+  common::trace_start("gtk initialised");
   g_set_application_name(context.identity.product_name.c_str());
   set_default_window_icon();
   web_context_ = webkit_web_context_get_default();
@@ -73,6 +75,7 @@ common::Expected<void, std::string> GtkHost::build(const config::AppContext& con
 #ifdef ORVANE_TEST_HOOKS
   if (options_.automation) enable_automation(*this, web_context_);
 #endif
+  common::trace_start("web context ready");
   loop_ = g_main_loop_new(nullptr, FALSE);
   // The session ending, a terminal closing or Ctrl-C ends the launcher as closing its last
   // window does: on the main loop, through the exit handling (windows saved), with code 0.
@@ -82,8 +85,10 @@ common::Expected<void, std::string> GtkHost::build(const config::AppContext& con
 
 int GtkHost::run() {
   post_to_main([this] {
+    common::trace_start("main loop running");
     open_configured_windows();
     if (setup_) setup_();
+    common::trace_start("setup done");
   });
   g_main_loop_run(loop_);
   if (exit_) exit_(ExitPhase::exited);
@@ -193,8 +198,7 @@ common::Expected<void, std::string> GtkHost::open_tool_window(const core::ToolWi
   gtk_window_set_focus_on_map(window.window, spec.focus ? TRUE : FALSE);
   if (spec.centred) gtk_window_set_position(window.window, GTK_WIN_POS_CENTER);
   if (spec.icon != core::Image::none) {
-    const auto image =
-        spec.icon == core::Image::chat ? BuiltInImage::chat_window : BuiltInImage::optimization_window;
+    const auto image = spec.icon == core::Image::chat ? BuiltInImage::chat_window : BuiltInImage::optimization_window;
     // An image that does not decode leaves the application's icon.
     if (GdkPixbuf* icon = decode_png(built_in_image(image))) {
       gtk_window_set_icon(window.window, icon);
@@ -263,7 +267,7 @@ void GtkHost::page_call(WebWindow& window, PageMessage message, core::PendingCal
     return;
   }
   command_(core::CommandCall{std::move(message.name), std::move(message.args), core::CallingWindow{window.label},
-                            std::move(reply)});
+                             std::move(reply)});
 }
 
 void GtkHost::host_command(WebWindow& window, const PageMessage& message, core::PendingCall reply) {

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include "common/start_trace.hpp"
 #include "config/app_context.hpp"
 #include "config/link_scope.hpp"
 #include "host/gobject.hpp"
 #include "host/gtk_host.hpp"
 #include "host/main_thread.hpp"
 #include "host/resize_edges.hpp"
+#include "host/start_trace_signals.hpp"
 #include "host/web_sandbox.hpp"
 
 namespace orvane::host {
@@ -203,6 +205,7 @@ WebWindow& GtkHost::open_window(const config::WindowConfig& config) {
   auto owned = std::make_unique<WebWindow>();
   WebWindow& window = *owned;
   window.label = config.label;
+  common::trace_start(config.label + " window opening");
   window.content = make_content_manager();
   window.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(), "user-content-manager",
                                              window.content, "is-controlled-by-automation", automation() ? TRUE : FALSE,
@@ -240,6 +243,7 @@ WebWindow& GtkHost::open_window(const config::WindowConfig& config) {
   connect(window.view, "create", on_create, *this, config.label);
   connect(window.view, "close", on_view_close, *this, config.label);
   connect(window.content, "script-message-with-reply-received::orvane", on_script_message, *this, config.label);
+  trace_window_start(gtk_window, window.view, config.label);
 
   // Without a system frame, the host provides the resize edges itself.
   GtkWidget* content = GTK_WIDGET(window.view);
@@ -247,9 +251,11 @@ WebWindow& GtkHost::open_window(const config::WindowConfig& config) {
   gtk_container_add(GTK_CONTAINER(gtk_window), content);
   const std::string address = std::string(config::asset_origin) + "/" + config.url;
   webkit_web_view_load_uri(window.view, address.c_str());
+  common::trace_start(config.label + " page load asked");
   if (config.visible) {
     gtk_widget_show_all(GTK_WIDGET(gtk_window));
     if (config.focus) gtk_window_present(gtk_window);
+    common::trace_start(config.label + " window shown");
   }
   return window;
 }
