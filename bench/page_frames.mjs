@@ -25,36 +25,34 @@ export function readScreen(frame, reference) {
   const change = changeOf(frame, reference);
   const screen = { window: change.pixels >= windowPixels, darkShare: change.changed ? change.dark / change.changed : 0 };
   if (!screen.window) return screen;
+  const area = sampleStep * sampleStep;
   let accent = 0;
-  let mark = 0;
-  const markBox = { x0: Infinity, y0: Infinity, x1: -Infinity, y1: -Infinity };
   forChangedSamples(frame, reference, (x, y, r, g, b) => {
     if (isAccent(r, g, b)) accent += 1;
-    if (!isMarkBlue(r, g, b)) return;
-    mark += 1;
-    markBox.x0 = Math.min(markBox.x0, x);
-    markBox.y0 = Math.min(markBox.y0, y);
-    markBox.x1 = Math.max(markBox.x1, x);
-    markBox.y1 = Math.max(markBox.y1, y);
   }, change.box);
-  const area = sampleStep * sampleStep;
   screen.home = accent * area >= accentPixels;
   if (screen.home || screen.darkShare < 0.5) return screen;
+  // The boot screen's block stands in the middle of the window; the background picture
+  // around it may hold blues of its own.
   const middle = { x: (change.box.x0 + change.box.x1) / 2, y: (change.box.y0 + change.box.y1) / 2 };
   let light = 0;
+  let mark = 0;
+  let markBottom = -Infinity;
   forChangedSamples(frame, reference, (x, y, r, g, b) => {
     if (isLightGrey(r, g, b)) light += 1;
+    if (Math.abs(x - middle.x) <= 40 && isMarkBlue(r, g, b)) {
+      mark += 1;
+      markBottom = Math.max(markBottom, y);
+    }
   }, { x0: middle.x - 150, x1: middle.x + 150, y0: middle.y - 150, y1: middle.y + 150 });
   screen.boot = light * area >= bootPixels;
-  if (mark * area >= markPixels) {
-    // The name sits one line under the 72-pixel mark, whose V ends about 21 pixels above the
-    // mark's lower edge.
-    const centre = (markBox.x0 + markBox.x1) / 2;
-    let name = 0;
-    forChangedSamples(frame, reference, (x, y, r, g, b) => {
-      if (isLightGrey(r, g, b)) name += 1;
-    }, { x0: centre - 110, x1: centre + 110, y0: markBox.y1 + 24, y1: markBox.y1 + 58 });
-    screen.bootComplete = name * area >= namePixels;
-  }
+  if (mark * area < markPixels) return screen;
+  // The name sits one line under the 72-pixel mark, whose V ends about 21 pixels above the
+  // mark's lower edge.
+  let name = 0;
+  forChangedSamples(frame, reference, (x, y, r, g, b) => {
+    if (isLightGrey(r, g, b)) name += 1;
+  }, { x0: middle.x - 110, x1: middle.x + 110, y0: markBottom + 24, y1: markBottom + 62 });
+  screen.bootComplete = name * area >= namePixels;
   return screen;
 }

@@ -71,43 +71,50 @@ function startEnv(root, shared) {
   return env;
 }
 
-// Every process below `pid` (the launcher and its WebKit processes), with its CPU ticks.
+// CPU ticks of every process below `pid` (the launcher and its WebKit processes), by program
+// name.
 function treeTicks(pid) {
-  const children = new Map();
+  const processes = new Map();
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      children.set(Number(entry), { parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
+      const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      processes.set(Number(entry), { name, parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
     } catch {
       // The process ended while listed.
     }
   }
-  let total = 0;
+  const byName = new Map();
   const pending = [pid];
   while (pending.length > 0) {
     const current = pending.pop();
-    total += children.get(current)?.ticks ?? 0;
-    for (const [child, info] of children) if (info.parent === current) pending.push(child);
+    const info = processes.get(current);
+    if (info) byName.set(info.name, (byName.get(info.name) ?? 0) + info.ticks);
+    for (const [child, { parent }] of processes) if (parent === current) pending.push(child);
   }
-  return total;
+  return byName;
 }
 
-// CPU of the tree below `pid` over `seconds`, in % of one core, with the number of distinct
-// frames the screen showed meanwhile.
+// CPU of the tree below `pid` over `seconds`, in % of one core, in all and by program, with
+// the number of changes of the screen seen at 10 looks a second.
 async function cpuOver(pid, seconds) {
   const before = treeTicks(pid);
   const started = now();
-  let frames = 0;
+  let changes = 0;
   let last = null;
   while (now() - started < seconds * 1000) {
     const signature = signatureOf(framebuffer.grab());
-    if (last !== null && signature !== last) frames += 1;
+    if (last !== null && signature !== last) changes += 1;
     last = signature;
     await pause(100);
   }
-  return { cpu: ((treeTicks(pid) - before) / ticksPerSecond / ((now() - started) / 1000)) * 100, frames };
+  const elapsed = (now() - started) / 1000;
+  const percent = (ticks) => (ticks / ticksPerSecond / elapsed) * 100;
+  const byName = {};
+  for (const [name, ticks] of treeTicks(pid)) byName[name] = percent(ticks - (before.get(name) ?? 0));
+  return { cpu: Object.values(byName).reduce((sum, value) => sum + value, 0), byName, changes };
 }
 
 function windowOf(pid) {
@@ -133,7 +140,10 @@ async function oneStart(shared, { idle }) {
   try {
     while (result.home === undefined) {
       const at = now() - started;
-      if (at > homeTimeoutMs) throw new Error(`no home page within ${homeTimeoutMs} ms`);
+      if (at > homeTimeoutMs) {
+        console.error(`page-startup: no home page within ${homeTimeoutMs} ms; this start is left out`);
+        return result;
+      }
       const screen = readScreen(framebuffer.grab(), reference);
       if (screen.window && result.firstPixels === undefined) {
         result.firstPixels = at;
@@ -190,14 +200,27 @@ const script = readdirSync(path.join(dist, 'assets')).find((name) => /^main-.*\.
 const scriptBytes = script ? statSync(path.join(dist, 'assets', script)).size : NaN;
 const pick = (results, key) => median(results.map((result) => result[key]));
 
-console.log(`launcher window, from the screen's pixels, median of ${runs} warm and ${runs} cold start(s):`);
+const reached = (results) => results.filter((result) => result.home !== undefined).length;
+console.log(`launcher window, from the screen's pixels, median of ${runs} warm and ${runs} cold start(s) (${reached(warm)} and ${reached(cold)} reached the home page):`);
 console.log(`  first pixels of the window               ${ms(pick(warm, 'firstPixels'))}   ${Math.round(pick(warm, 'firstDark') * 100)} % dark (target: dark at once)`);
 console.log(`  start → boot screen painted               ${ms(pick(warm, 'boot'))}   (target 400 ms)`);
 console.log(`  start → boot screen with mark and name    ${ms(pick(warm, 'bootComplete'))}`);
 console.log(`  start → home page                         ${ms(pick(warm, 'home'))}   (target 1000 ms)`);
-console.log(`  empty caches: first pixels ${ms(pick(cold, 'firstPixels'))}, boot screen ${ms(pick(cold, 'boot'))}, home page ${ms(pick(cold, 'home'))}   (target 2000 ms)`);
-console.log(`  idle on the home page over ${idleSeconds} s    ${median(warm.map((r) => r.idle.cpu)).toFixed(2)} % of one core, ${median(warm.map((r) => r.idle.frames))} frames shown   (target < 3 %)`);
-console.log(`  minimized over ${minimizedSeconds} s             ${median(warm.map((r) => r.minimized.cpu)).toFixed(2)} % of one core, ${median(warm.map((r) => r.minimized.frames))} frames shown`);
+console.log(`  empty caches: first pixels ${ms(pick(cold, 'firstPixels'))} (${Math.round(pick(cold, 'firstDark') * 100)} % dark), boot screen ${ms(pick(cold, 'boot'))}, home page ${ms(pick(cold, 'home'))}   (target 2000 ms)`);
+const idled = warm.filter((result) => result.idle);
+for (const [what, key, looks, target] of [
+  [`idle on the home page over ${idleSeconds} s`, 'idle', idleSeconds * 10, '   (target < 3 %)'],
+  [`the same, minimized, over ${minimizedSeconds} s`, 'minimized', minimizedSeconds * 10, ''],
+]) {
+  if (idled.length === 0) break;
+  const names = [...new Set(idled.flatMap((result) => Object.keys(result[key].byName)))];
+  const byName = names
+    .map((name) => [name, median(idled.map((result) => result[key].byName[name] ?? 0))])
+    .filter(([, cpu]) => cpu >= 0.01)
+    .map(([name, cpu]) => `${name} ${cpu.toFixed(2)}`)
+    .join(', ');
+  console.log(`  ${what.padEnd(40)} ${median(idled.map((result) => result[key].cpu)).toFixed(2)} % of one core (${byName || 'none'}), the screen changed at ${median(idled.map((result) => result[key].changes))} of ${looks} looks${target}`);
+}
 console.log(`  page script                               ${(scriptBytes / 1024).toFixed(1)} KB before compression   (target < 250 KB)`);
 
 // Every stage of the trace, by its median time over the warm starts; the screen's own

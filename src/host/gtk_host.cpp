@@ -11,6 +11,7 @@
 #include "host/locale_tag.hpp"
 #include "host/main_thread.hpp"
 #include "host/png_image.hpp"
+#include "host/software_rendering.hpp"
 #include "host/web_sandbox.hpp"
 #include "host/window_icons.hpp"
 
@@ -64,6 +65,7 @@ common::Expected<void, std::string> GtkHost::build(const config::AppContext& con
   common::trace_start("gtk initialised");
   g_set_application_name(context.identity.product_name.c_str());
   set_default_window_icon();
+  software_rendering_ = renders_in_software();
   web_context_ = webkit_web_context_get_default();
   enable_web_sandbox(web_context_);  // before the first web view, or never
   // The page starts in the player's language when it has no stored choice.

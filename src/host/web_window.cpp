@@ -186,16 +186,28 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   return TRUE;
 }
 
-WebKitUserContentManager* make_content_manager() {
+WebKitUserContentManager* make_content_manager(bool software_rendering) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const std::string allowed_origin = std::string(config::asset_origin) + "/*";
   const gchar* allow_list[] = {allowed_origin.c_str(), nullptr};
-  WebKitUserScript* shim = webkit_user_script_new(shim_source(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  WebKitUserScript* shim =
+      webkit_user_script_new(shim_source(software_rendering).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(content, shim);
   webkit_user_script_unref(shim);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, message_handler_name, nullptr);
   return content;
+}
+
+// The page's background (#070707), which the window and its web view show from their creation
+// until the page has painted, so that a window never flashes light.
+constexpr GdkRGBA page_background{7.0 / 255, 7.0 / 255, 7.0 / 255, 1.0};
+
+void paint_window_background(GtkWindow* window) {
+  auto provider = adopt(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(provider.get(), "window { background-color: #070707; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)), GTK_STYLE_PROVIDER(provider.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 }  // namespace
@@ -206,15 +218,23 @@ WebWindow& GtkHost::open_window(const config::WindowConfig& config) {
   WebWindow& window = *owned;
   window.label = config.label;
   common::trace_start(config.label + " window opening");
-  window.content = make_content_manager();
+  window.content = make_content_manager(software_rendering_);
   window.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(), "user-content-manager",
                                              window.content, "is-controlled-by-automation", automation() ? TRUE : FALSE,
                                              nullptr));
   g_object_unref(window.content);  // the view holds it
+  webkit_web_view_set_background_color(window.view, &page_background);
+  // Without a GPU, the accelerated path would run on Mesa's software rasteriser: drawing
+  // without it costs a fraction of the processor for every animated frame.
+  if (software_rendering_) {
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(window.view),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   window.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   windows_.emplace(config.label, std::move(owned));
 
   GtkWindow* gtk_window = window.window;
+  paint_window_background(gtk_window);
   gtk_window_set_title(gtk_window, config.title.c_str());
   gtk_window_set_default_size(gtk_window, config.width, config.height);
   gtk_window_set_decorated(gtk_window, config.decorations ? TRUE : FALSE);
