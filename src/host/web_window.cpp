@@ -230,6 +230,17 @@ WebWindow& GtkHost::open_window(const config::WindowConfig& config) {
     webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(window.view),
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
+  connect(window.view, "decide-policy", on_decide_policy, *this, config.label);
+  connect(window.view, "load-changed", on_load_changed, *this, config.label);
+  connect(window.view, "create", on_create, *this, config.label);
+  connect(window.view, "close", on_view_close, *this, config.label);
+  connect(window.content, "script-message-with-reply-received::orvane", on_script_message, *this, config.label);
+  // The page's load (and with it the web process) starts before the window is built: the
+  // view's signals arrive from the main loop, once this function has returned.
+  const std::string address = std::string(config::asset_origin) + "/" + config.url;
+  webkit_web_view_load_uri(window.view, address.c_str());
+  common::trace_start(config.label + " page load asked");
+
   window.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   windows_.emplace(config.label, std::move(owned));
 
@@ -258,20 +269,12 @@ WebWindow& GtkHost::open_window(const config::WindowConfig& config) {
   connect(gtk_window, "delete-event", on_delete, *this, config.label);
   connect(gtk_window, "destroy", on_destroy, *this, config.label);
   connect(gtk_window, "configure-event", on_configure, *this, config.label);
-  connect(window.view, "decide-policy", on_decide_policy, *this, config.label);
-  connect(window.view, "load-changed", on_load_changed, *this, config.label);
-  connect(window.view, "create", on_create, *this, config.label);
-  connect(window.view, "close", on_view_close, *this, config.label);
-  connect(window.content, "script-message-with-reply-received::orvane", on_script_message, *this, config.label);
   trace_window_start(gtk_window, window.view, config.label);
 
   // Without a system frame, the host provides the resize edges itself.
   GtkWidget* content = GTK_WIDGET(window.view);
   if (config.resizable && !config.decorations) content = with_resize_edges(gtk_window, content);
   gtk_container_add(GTK_CONTAINER(gtk_window), content);
-  const std::string address = std::string(config::asset_origin) + "/" + config.url;
-  webkit_web_view_load_uri(window.view, address.c_str());
-  common::trace_start(config.label + " page load asked");
   if (config.visible) {
     gtk_widget_show_all(GTK_WIDGET(gtk_window));
     if (config.focus) gtk_window_present(gtk_window);
