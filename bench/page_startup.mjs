@@ -8,7 +8,7 @@
 //     once), with warm caches and with empty ones (a player's very first start, target 2 s);
 //   - CPU of the launcher and its web processes on the home page over `idle` seconds once
 //     start-up has settled, cross-fades included (target under 3 % of one core), then with
-//     the window minimized, and how many frames the screen showed meanwhile;
+//     the window minimized, and how often the screen changed meanwhile;
 //   - the page script's size before compression (target under 250 KB);
 //   - the launcher's own trace of its start (ORVANE_START_TRACE), each stage's median.
 // Each start has a fresh data folder holding only the acceptance of the legal documents,
