@@ -174,6 +174,12 @@ const median = (values) => {
   return kept.length ? kept[Math.floor(kept.length / 2)] : undefined;
 };
 const ms = (value) => (value === undefined ? '—' : `${Math.round(value)} ms`);
+// The median time of an event over the starts that showed it, with how many did when some
+// did not (a screen can come and go between two looks at the screen).
+function timeOf(results, key) {
+  const seen = results.filter((result) => result[key] !== undefined).length;
+  return `${ms(median(results.map((result) => result[key])))}${seen < results.length ? ` (seen in ${seen} of ${results.length})` : ''}`;
+}
 
 const worldFolder = mkdtempSync(path.join(tmpdir(), 'orvane-bench-world-'));
 const settingsFile = path.join(worldFolder, 'settings.json');
@@ -202,11 +208,11 @@ const pick = (results, key) => median(results.map((result) => result[key]));
 
 const reached = (results) => results.filter((result) => result.home !== undefined).length;
 console.log(`launcher window, from the screen's pixels, median of ${runs} warm and ${runs} cold start(s) (${reached(warm)} and ${reached(cold)} reached the home page):`);
-console.log(`  first pixels of the window               ${ms(pick(warm, 'firstPixels'))}   ${Math.round(pick(warm, 'firstDark') * 100)} % dark (target: dark at once)`);
-console.log(`  start → boot screen painted               ${ms(pick(warm, 'boot'))}   (target 400 ms)`);
-console.log(`  start → boot screen with mark and name    ${ms(pick(warm, 'bootComplete'))}`);
-console.log(`  start → home page                         ${ms(pick(warm, 'home'))}   (target 1000 ms)`);
-console.log(`  empty caches: first pixels ${ms(pick(cold, 'firstPixels'))} (${Math.round(pick(cold, 'firstDark') * 100)} % dark), boot screen ${ms(pick(cold, 'boot'))}, home page ${ms(pick(cold, 'home'))}   (target 2000 ms)`);
+console.log(`  first pixels of the window               ${timeOf(warm, 'firstPixels')}   ${Math.round(pick(warm, 'firstDark') * 100)} % dark (target: dark at once)`);
+console.log(`  start → boot screen painted               ${timeOf(warm, 'boot')}   (target 400 ms)`);
+console.log(`  start → boot screen with mark and name    ${timeOf(warm, 'bootComplete')}`);
+console.log(`  start → home page                         ${timeOf(warm, 'home')}   (target 1000 ms)`);
+console.log(`  empty caches: first pixels ${timeOf(cold, 'firstPixels')} (${Math.round(pick(cold, 'firstDark') * 100)} % dark), boot screen ${timeOf(cold, 'boot')}, home page ${timeOf(cold, 'home')}   (target 2000 ms)`);
 const idled = warm.filter((result) => result.idle);
 for (const [what, key, looks, target] of [
   [`idle on the home page over ${idleSeconds} s`, 'idle', idleSeconds * 10, '   (target < 3 %)'],
