@@ -1,42 +1,71 @@
-// Start-up and idle cost of the launcher window, measured on the real test build under the
-// virtual display that bench/page-startup provides:
-//   - from the launcher's start to the first paint of the boot screen (target 400 ms);
-//   - from the launcher's start to the end of the boot screen, with the screen it led to
-//     (target 1 s to the home page with instant fakes);
-//   - CPU of the launcher and its web processes while that screen stays up, once start-up
-//     has settled (target under 3 % of one core, background scene running);
-//   - from a press of a rail button to the frame that shows its page, for the shop, the
-//     settings, the optimize and the home page, first and second showing (target 100 ms each);
-//   - the page script's size before compression (target under 250 KB).
-// Each start uses a fresh data folder holding only the acceptance of the legal documents, the
-// answer to the statistics question and the record of an installation, against the fake world
-// (ORVANE_FAKE_WORLD), so the boot ends on the home page; the
-// figures are the median of the runs.
+// Start-up and idle cost of the launcher window, measured from the screen's pixels (the
+// virtual display's framebuffer that bench/page-startup provides), with no automation
+// session in the launcher:
+//   - the first pixels of the window, and whether they are dark (the page's background);
+//   - from the launcher's start to the boot screen painted (target 400 ms), and to its mark
+//     and name drawn (the name waits for its font, the mark for its file);
+//   - from the launcher's start to the home page (target 1 s, the fake world answering at
+//     once), with warm caches and with empty ones (a player's very first start, target 2 s);
+//   - CPU of the launcher and its web processes on the home page over `idle` seconds once
+//     start-up has settled, cross-fades included (target under 3 % of one core), then with
+//     the window minimized, and how often the screen changed meanwhile;
+//   - the page script's size before compression (target under 250 KB);
+//   - the launcher's own trace of its start (ORVANE_START_TRACE), each stage's median.
+// Each start has a fresh data folder holding only the acceptance of the legal documents, the
+// answer to the statistics question and the record of a complete installation, against the
+// fake world (ORVANE_FAKE_WORLD), so the boot ends on the home page with Play. Warm starts
+// share one set of cache and web-data folders, filled by a first start that is not counted;
+// cold starts each have empty ones.
 //
-//   node bench/page_startup.mjs <launcher> <runs> <idle seconds> <page dist folder> <legal.json>
+//   node bench/page_startup.mjs <launcher> <runs> <idle seconds> <page dist folder> <legal.json> <framebuffer file>
+import { execFileSync, spawn } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { createInterface } from 'node:readline';
 import { startFakeWorld } from '../tests/e2e/sandbox.mjs';
-import { Driver, until } from '../tests/e2e/webdriver.mjs';
+import { Framebuffer, changeOf, keep, signatureOf } from '../tests/e2e/framebuffer.mjs';
+import { readScreen } from './page_frames.mjs';
 
-const [launcher, runsText = '5', idleText = '30', dist, legalRecord] = process.argv.slice(2);
-if (!launcher || !dist || !legalRecord) throw new Error('usage: page_startup.mjs <launcher> <runs> <idle seconds> <dist> <legal.json>');
+const [launcher, runsText = '5', idleText = '60', dist, legalRecord, framebufferFile] = process.argv.slice(2);
+if (!launcher || !dist || !legalRecord || !framebufferFile) {
+  throw new Error('usage: page_startup.mjs <launcher> <runs> <idle seconds> <dist> <legal.json> <framebuffer file>');
+}
 const runs = Number(runsText);
 const idleSeconds = Number(idleText);
-// The idle measure starts once the start-up work (script compilation, fingerprints, fonts)
-// has settled.
-const settleSeconds = Math.min(10, idleSeconds / 3);
+const minimizedSeconds = Math.max(3, idleSeconds / 4);
+// The idle measure starts once the start-up work (script compilation, fingerprints, fonts,
+// the first background picture) has settled.
+const settleSeconds = Math.min(10, Math.max(2, idleSeconds / 3));
+const homeTimeoutMs = 30_000;
 const ticksPerSecond = 100; // USER_HZ on Linux
+const now = () => performance.timeOrigin + performance.now();
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const framebuffer = new Framebuffer(framebufferFile);
+// Best effort: a web process may still write its caches after the launcher ended; the
+// scratch folder of bench/page-startup goes at the end anyway.
+const remove = (folder) => {
+  try {
+    rmSync(folder, { recursive: true, force: true, maxRetries: 3, retryDelay: 100 });
+  } catch {
+    // Left to the scratch folder's removal.
+  }
+};
 
-function freshEnv() {
-  const root = mkdtempSync(path.join(tmpdir(), 'orvane-bench-'));
+function userFolders(root) {
   const env = { ...process.env, HOME: path.join(root, 'home'), NO_AT_BRIDGE: '1' };
-  for (const [name, folder] of [['XDG_RUNTIME_DIR', 'run'], ['XDG_CONFIG_HOME', 'config'], ['XDG_DATA_HOME', 'data'], ['XDG_CACHE_HOME', 'cache']]) {
+  for (const [name, folder] of [['XDG_CACHE_HOME', 'cache'], ['XDG_DATA_HOME', 'data']]) env[name] = path.join(root, folder);
+  for (const folder of [env.HOME, env.XDG_CACHE_HOME, env.XDG_DATA_HOME]) mkdirSync(folder, { recursive: true, mode: 0o700 });
+  return env;
+}
+
+// A fresh data folder and runtime folder below `root`, the caches of `shared`.
+function startEnv(root, shared) {
+  const env = { ...shared, ORVANE_SETTINGS: settingsFile, ORVANE_START_TRACE: '1' };
+  for (const [name, folder] of [['XDG_RUNTIME_DIR', 'run'], ['XDG_CONFIG_HOME', 'config']]) {
     env[name] = path.join(root, folder);
     mkdirSync(env[name], { recursive: true, mode: 0o700 });
   }
-  mkdirSync(env.HOME, { recursive: true });
   const dataFolder = path.join(env.XDG_CONFIG_HOME, 'VozudaDezuzud');
   mkdirSync(dataFolder);
   copyFileSync(legalRecord, path.join(dataFolder, 'legal.json'));
@@ -44,142 +73,202 @@ function freshEnv() {
   writeFileSync(path.join(dataFolder, 'settings.json'),
     JSON.stringify({ telemetry: false, install_id: '0123456789abcdef0123456789abcdef', asked: true, scope: 2 }));
   // A complete installation of the fake world's pack version on record (no files needed), so
-  // that the rail opens the optimize page too and no update is offered.
+  // that no install or update is offered.
   const game = path.join(root, 'game');
   mkdirSync(game);
   writeFileSync(path.join(dataFolder, 'install.json'), JSON.stringify({
     root: game, modpack_version: '1.0.0', files: {}, owned_dirs: [], launch: { version_id: 'neoforge-1.0.0', java: 'java' }, optional: [], disabled: [],
   }));
-  env.ORVANE_SETTINGS = settingsFile;
-  return { root, env };
+  return env;
 }
 
-const bootTime = Number(/^btime (\d+)$/m.exec(readFileSync('/proc/stat', 'utf8'))[1]);
-
-// When the launcher process below the driver started, in ms since 1970 (to 10 ms).
-function launcherStart(driverPid) {
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      if (Number(fields[1]) === driverPid && stat.includes('(orvane-launcher)')) return (bootTime + Number(fields[19]) / ticksPerSecond) * 1000;
-    } catch {
-      // The process ended while listed.
-    }
-  }
-  throw new Error('launcher process not found');
-}
-
-// Every process below `pid` (the launcher and its WebKit processes), with its CPU ticks.
+// CPU ticks of every process below `pid` (the launcher and its WebKit processes), by program
+// name.
 function treeTicks(pid) {
-  const children = new Map();
+  const processes = new Map();
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const parent = Number(fields[1]);
-      const ticks = Number(fields[11]) + Number(fields[12]);
-      children.set(Number(entry), { parent, ticks });
+      const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      processes.set(Number(entry), { name, parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
     } catch {
       // The process ended while listed.
     }
   }
-  let total = 0;
+  const byName = new Map();
   const pending = [pid];
   while (pending.length > 0) {
     const current = pending.pop();
-    total += children.get(current)?.ticks ?? 0;
-    for (const [child, info] of children) if (info.parent === current) pending.push(child);
+    const info = processes.get(current);
+    if (info) byName.set(info.name, (byName.get(info.name) ?? 0) + info.ticks);
+    for (const [child, { parent }] of processes) if (parent === current) pending.push(child);
   }
-  return total;
+  return byName;
+}
+
+// CPU of the tree below `pid` over `seconds`, in % of one core, in all and by program, with
+// the number of changes of the screen seen at 10 looks a second.
+async function cpuOver(pid, seconds) {
+  const before = treeTicks(pid);
+  const started = now();
+  let changes = 0;
+  let last = null;
+  while (now() - started < seconds * 1000) {
+    const signature = signatureOf(framebuffer.grab());
+    if (last !== null && signature !== last) changes += 1;
+    last = signature;
+    await pause(100);
+  }
+  const elapsed = (now() - started) / 1000;
+  const percent = (ticks) => (ticks / ticksPerSecond / elapsed) * 100;
+  const byName = {};
+  for (const [name, ticks] of treeTicks(pid)) byName[name] = percent(ticks - (before.get(name) ?? 0));
+  return { cpu: Object.values(byName).reduce((sum, value) => sum + value, 0), byName, changes };
+}
+
+function windowOf(pid) {
+  const found = execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--pid', String(pid)], { encoding: 'utf8' });
+  return found.trim().split('\n').at(-1);
+}
+
+// The screen once the last start's windows have gone from it: the X server may still show a
+// window for a moment after its program ended, and a reference that holds it would hide the
+// next window where it covers the same place.
+async function emptyScreen() {
+  const frame = framebuffer.grab();
+  const white = { ...frame, pixels: Buffer.alloc(frame.pixels.length, 0xff) };
+  const deadline = now() + 10_000;
+  while (changeOf(framebuffer.grab(), white).pixels >= 20_000 && now() < deadline) await pause(20);
+  return keep(framebuffer.grab());
+}
+
+// One start: the times of its screens from the framebuffer (ms since the launcher was
+// spawned), the stages of its trace, and with `idle` its idle figures.
+async function oneStart(shared, { idle }) {
+  const root = mkdtempSync(path.join(tmpdir(), 'orvane-bench-start-'));
+  const env = startEnv(root, shared);
+  const reference = await emptyScreen();
+  const trace = [];
+  const started = now();
+  const child = spawn(launcher, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  const exited = new Promise((resolve) => child.on('exit', resolve));
+  createInterface({ input: child.stderr }).on('line', (line) => {
+    const match = /^start-trace (\d+\.\d+) (.*)$/.exec(line);
+    if (match) trace.push({ stage: match[2], at: Number(match[1]) - started });
+  });
+  const result = { trace };
+  try {
+    while (result.home === undefined) {
+      const at = now() - started;
+      if (at > homeTimeoutMs) {
+        console.error(`page-startup: no home page within ${homeTimeoutMs} ms; this start is left out`);
+        return result;
+      }
+      const screen = readScreen(framebuffer.grab(), reference);
+      if (screen.window && result.firstPixels === undefined) {
+        result.firstPixels = at;
+        result.firstDark = screen.darkShare;
+      }
+      if (screen.boot && result.boot === undefined) result.boot = at;
+      if (screen.bootComplete && result.bootComplete === undefined) result.bootComplete = at;
+      if (screen.home) result.home = at;
+      await pause(2);
+    }
+    if (idle) {
+      await pause(settleSeconds * 1000);
+      Object.assign(result, { idle: await cpuOver(child.pid, idleSeconds) });
+      execFileSync('xdotool', ['windowminimize', '--sync', windowOf(child.pid)]);
+      await pause(1000);
+      Object.assign(result, { minimized: await cpuOver(child.pid, minimizedSeconds) });
+    }
+    return result;
+  } finally {
+    child.kill('SIGTERM');
+    await Promise.race([exited, pause(10_000)]);
+    remove(root);
+  }
 }
 
 const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
+  const kept = values.filter((value) => value !== undefined).sort((a, b) => a - b);
+  return kept.length ? kept[Math.floor(kept.length / 2)] : undefined;
 };
-
-const railLabels = { home: 'Home', optimize: 'Optimize', shop: 'Shop', settings: 'Settings' };
-
-// From the press of the page's rail button (a real click) to the frame after the page has
-// entered the document: the next animation frame once the page's mark is set.
-async function pageSwitch(driver, name) {
-  const button = await driver.execute(`
-    window.__switch = null;
-    const rail = document.querySelector('nav.rail');
-    rail.addEventListener('click', () => {
-      const pressed = performance.now();
-      const marked = performance.getEntriesByName(arguments[1]).length;
-      const frame = () => requestAnimationFrame(() => {
-        if (performance.getEntriesByName(arguments[1]).length === marked) return frame();
-        setTimeout(() => { window.__switch = performance.now() - pressed; }, 0);
-      });
-      frame();
-    }, { capture: true, once: true });
-    return rail.querySelector(\`button[aria-label="\${arguments[0]}"]\`);`, [railLabels[name], `page:${name}`]);
-  await driver.click(button);
-  return until(`the ${name} page`, () => driver.execute('return window.__switch;'));
-}
-
-async function oneRun() {
-  const { root, env } = freshEnv();
-  const driver = await Driver.start(env);
-  try {
-    await driver.newSession(launcher, ['--automation']);
-    const started = launcherStart(driver.child.pid);
-    // The page marks each screen it shows; the first paint is the boot screen's.
-    const marks = await until('the end of the boot screen', () =>
-      driver.execute(`
-        const marks = performance.getEntriesByType('mark');
-        const boot = marks.find((mark) => mark.name === 'screen:boot');
-        const next = marks.find((mark) => mark.name.startsWith('screen:') && mark.name !== 'screen:boot');
-        const paint = performance.getEntriesByType('paint')[0];
-        return boot && next ? { origin: performance.timeOrigin, boot: performance.timeOrigin + boot.startTime, paint: paint ? performance.timeOrigin + paint.startTime : null,
-          next: performance.timeOrigin + next.startTime, screen: next.name.slice(7) } : null;`),
-    );
-    await new Promise((resolve) => setTimeout(resolve, settleSeconds * 1000));
-    const before = treeTicks(driver.child.pid);
-    const idleStart = Date.now();
-    await new Promise((resolve) => setTimeout(resolve, idleSeconds * 1000));
-    const cpu = ((treeTicks(driver.child.pid) - before) / ticksPerSecond / ((Date.now() - idleStart) / 1000)) * 100;
-    const pages = {};
-    // Each page twice: its first showing pays one-time costs (components, styles, commands).
-    for (const name of ['shop', 'settings', 'home', 'optimize', 'shop', 'settings', 'home', 'optimize']) {
-      (pages[name] ??= []).push(await pageSwitch(driver, name));
-      // The optimize page's first showing asks the core for its preview: the next switch waits
-      // for the answer rather than measuring its arrival.
-      if (name === 'optimize') await until('the optimisation preview', () => driver.execute(`return !!document.querySelector('.opt-ok, .opt-list, .notice.error');`));
-    }
-    // The first paint entry is the boot screen's; without one, its entry in the document.
-    return { navigation: marks.origin - started, firstPaint: (marks.paint ?? marks.boot) - started, booted: marks.next - started, screen: marks.screen, cpu, pages };
-  } finally {
-    await driver.stop();
-    rmSync(root, { recursive: true, force: true, maxRetries: 3, retryDelay: 100 });
-  }
+const ms = (value) => (value === undefined ? '—' : `${Math.round(value)} ms`);
+// The median time of an event over the starts that showed it, with how many did when some
+// did not (a screen can come and go between two looks at the screen).
+function timeOf(results, key) {
+  const seen = results.filter((result) => result[key] !== undefined).length;
+  return `${ms(median(results.map((result) => result[key])))}${seen < results.length ? ` (seen in ${seen} of ${results.length})` : ''}`;
 }
 
 const worldFolder = mkdtempSync(path.join(tmpdir(), 'orvane-bench-world-'));
 const settingsFile = path.join(worldFolder, 'settings.json');
 const world = await startFakeWorld(settingsFile, process.env);
-const results = [];
+const warm = [];
+const cold = [];
 try {
-  for (let i = 0; i < runs; i++) results.push(await oneRun());
+  const sharedRoot = mkdtempSync(path.join(tmpdir(), 'orvane-bench-warm-'));
+  const shared = userFolders(sharedRoot);
+  await oneStart(shared, { idle: false }); // fills the caches
+  for (let i = 0; i < runs; i++) warm.push(await oneStart(shared, { idle: true }));
+  for (let i = 0; i < runs; i++) {
+    const coldRoot = mkdtempSync(path.join(tmpdir(), 'orvane-bench-cold-'));
+    cold.push(await oneStart(userFolders(coldRoot), { idle: false }));
+    remove(coldRoot);
+  }
+  remove(sharedRoot);
 } finally {
   world.stdin.end();
+  framebuffer.close();
 }
 
 const script = readdirSync(path.join(dist, 'assets')).find((name) => /^main-.*\.js$/.test(name));
 const scriptBytes = script ? statSync(path.join(dist, 'assets', script)).size : NaN;
+const pick = (results, key) => median(results.map((result) => result[key]));
 
-console.log(`launcher window, ${runs} start(s), idle measured over ${idleSeconds} s each (median):`);
-console.log(`  start → the page's navigation start       ${Math.round(median(results.map((r) => r.navigation)))} ms   (web process and automation start)`);
-console.log(`  start → first paint of the boot screen   ${Math.round(median(results.map((r) => r.firstPaint)))} ms   (target 400 ms)`);
-console.log(`  start → end of the boot screen (to the ${results[0].screen} screen)   ${Math.round(median(results.map((r) => r.booted)))} ms   (target 1000 ms to the home page)`);
-console.log(`  idle CPU, launcher and web processes     ${median(results.map((r) => r.cpu)).toFixed(2)} % of one core   (target < 3 %)`);
-for (const name of Object.keys(railLabels).reverse()) {
-  const [first, again] = [0, 1].map((visit) => Math.round(median(results.map((r) => r.pages[name][visit]))));
-  console.log(`  rail button → ${name} page shown${' '.repeat(13 - name.length)}${first} ms first, ${again} ms again   (target 100 ms)`);
+const reached = (results) => results.filter((result) => result.home !== undefined).length;
+console.log(`launcher window, from the screen's pixels, median of ${runs} warm and ${runs} cold start(s) (${reached(warm)} and ${reached(cold)} reached the home page):`);
+console.log(`  first pixels of the window               ${timeOf(warm, 'firstPixels')}   ${Math.round(pick(warm, 'firstDark') * 100)} % dark (target: dark at once)`);
+console.log(`  start → boot screen painted               ${timeOf(warm, 'boot')}   (target 400 ms)`);
+console.log(`  start → boot screen with mark and name    ${timeOf(warm, 'bootComplete')}`);
+console.log(`  start → home page                         ${timeOf(warm, 'home')}   (target 1000 ms)`);
+console.log(`  empty caches: first pixels ${timeOf(cold, 'firstPixels')} (${Math.round(pick(cold, 'firstDark') * 100)} % dark), boot screen ${timeOf(cold, 'boot')}, home page ${timeOf(cold, 'home')}   (target 2000 ms)`);
+const idled = warm.filter((result) => result.idle);
+for (const [what, key, looks, target] of [
+  [`idle on the home page over ${idleSeconds} s`, 'idle', idleSeconds * 10, '   (target < 3 %)'],
+  [`the same, minimized, over ${minimizedSeconds} s`, 'minimized', minimizedSeconds * 10, ''],
+]) {
+  if (idled.length === 0) break;
+  const names = [...new Set(idled.flatMap((result) => Object.keys(result[key].byName)))];
+  const byName = names
+    .map((name) => [name, median(idled.map((result) => result[key].byName[name] ?? 0))])
+    .filter(([, cpu]) => cpu >= 0.01)
+    .map(([name, cpu]) => `${name} ${cpu.toFixed(2)}`)
+    .join(', ');
+  console.log(`  ${what.padEnd(40)} ${median(idled.map((result) => result[key].cpu)).toFixed(2)} % of one core (${byName || 'none'}), the screen changed at ${median(idled.map((result) => result[key].changes))} of ${looks} looks${target}`);
 }
-console.log(`  page script                              ${(scriptBytes / 1024).toFixed(1)} KB before compression   (target < 250 KB)`);
+console.log(`  page script                               ${(scriptBytes / 1024).toFixed(1)} KB before compression   (target < 250 KB)`);
+
+// Every stage of the trace, by its median time over the warm starts; the screen's own
+// events among them.
+function traceTable(results) {
+  const stages = new Map();
+  for (const result of results) {
+    const seen = new Set();
+    for (const { stage, at } of result.trace) {
+      if (seen.has(stage)) continue;
+      seen.add(stage);
+      stages.set(stage, [...(stages.get(stage) ?? []), at]);
+    }
+    for (const [stage, key] of [['screen: first pixels', 'firstPixels'], ['screen: boot screen', 'boot'], ['screen: boot screen with mark and name', 'bootComplete'], ['screen: home page', 'home']]) {
+      if (result[key] !== undefined) stages.set(stage, [...(stages.get(stage) ?? []), result[key]]);
+    }
+  }
+  return [...stages].map(([stage, times]) => ({ stage, at: median(times) })).sort((a, b) => a.at - b.at);
+}
+for (const [name, results] of [['warm', warm], ['cold', cold]]) {
+  console.log(`trace of a ${name} start (median ms since the launcher was spawned):`);
+  for (const { stage, at } of traceTable(results)) console.log(`  ${String(Math.round(at)).padStart(6)}  ${stage}`);
+}

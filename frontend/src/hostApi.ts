@@ -10,6 +10,7 @@ export interface HostEvent<T> {
 interface Bridge {
   invoke(name: string, args?: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: (event: HostEvent<unknown>) => void): Promise<Unlisten>;
+  softwareRendering?: boolean;
 }
 
 declare global {
@@ -37,6 +38,11 @@ export function invoke<T>(name: string, args?: Record<string, unknown>): Promise
 // that stops listening.
 export function listen<T>(event: string, handler: (event: HostEvent<T>) => void): Promise<Unlisten> {
   return bridge().listen(event, handler as (event: HostEvent<unknown>) => void);
+}
+
+// True when the window draws without a GPU: every animated frame then costs the processor.
+export function softwareRendering(): boolean {
+  return window.__orvane?.softwareRendering === true;
 }
 
 export const currentWindow = {

@@ -14,6 +14,7 @@
 #include "auth/auth_commands.hpp"
 #include "bridge/bridge_commands.hpp"
 #include "common/stack_thread.hpp"
+#include "common/start_trace.hpp"
 #include "config/app_context.hpp"
 #include "core/deep_link.hpp"
 #include "core/runtime.hpp"
@@ -89,6 +90,7 @@ config::AppContext build_context() {
 }  // namespace
 
 int run(int argc, char** argv) {
+  common::trace_start("main");
   // A peer that closes its end must fail the write (curl, the bridge), not end the process.
   std::signal(SIGPIPE, SIG_IGN);
   const Arguments arguments = read_arguments(argc, argv);
@@ -148,6 +150,7 @@ int run(int argc, char** argv) {
   });
 
   const config::AppContext context = build_context();  // 14
+  common::trace_start("context built");
   if (auto built = host->build(context); !built)
     fatal("le lancement de l'application a échoué : " + built.error());  // 15
   const int exit_code = host->run();                                     // 16

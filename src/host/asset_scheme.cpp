@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "common/start_trace.hpp"
 #include "config/app_context.hpp"
 #include "host/gobject.hpp"
 #include "host/gtk_host.hpp"
@@ -39,6 +40,7 @@ void finish(WebKitURISchemeRequest* request, int status, const char* reason, std
 void serve(WebKitURISchemeRequest* request, gpointer data) {
   const auto& app = *static_cast<const config::AppContext*>(data);
   const char* path = webkit_uri_scheme_request_get_path(request);
+  common::trace_start(std::string("asset requested ") + (path == nullptr ? "" : path));
   auto served = config::serve_asset(*app.assets, path == nullptr ? "" : path, app.security_policy);
   if (!served) {
     finish(request, 404, "Not Found", served.error(), "text/plain; charset=utf-8", nullptr);

@@ -5,11 +5,13 @@
 #include <csignal>
 #include <filesystem>
 
+#include "common/start_trace.hpp"
 #include "config/window_grants.hpp"
 #include "host/gobject.hpp"
 #include "host/locale_tag.hpp"
 #include "host/main_thread.hpp"
 #include "host/png_image.hpp"
+#include "host/software_rendering.hpp"
 #include "host/web_sandbox.hpp"
 #include "host/window_icons.hpp"
 
@@ -60,8 +62,10 @@ common::Expected<void, std::string> GtkHost::build(const config::AppContext& con
         "aucun affichage disponible : la fenêtre du launcher ne peut pas s'ouvrir (DISPLAY n'est pas défini ou le "
         "serveur graphique est injoignable)"));
   }
+  common::trace_start("gtk initialised");
   g_set_application_name(context.identity.product_name.c_str());
   set_default_window_icon();
+  software_rendering_ = renders_in_software();
   web_context_ = webkit_web_context_get_default();
   enable_web_sandbox(web_context_);  // before the first web view, or never
   // The page starts in the player's language when it has no stored choice.
@@ -73,6 +77,7 @@ common::Expected<void, std::string> GtkHost::build(const config::AppContext& con
 #ifdef ORVANE_TEST_HOOKS
   if (options_.automation) enable_automation(*this, web_context_);
 #endif
+  common::trace_start("web context ready");
   loop_ = g_main_loop_new(nullptr, FALSE);
   // The session ending, a terminal closing or Ctrl-C ends the launcher as closing its last
   // window does: on the main loop, through the exit handling (windows saved), with code 0.
@@ -82,8 +87,10 @@ common::Expected<void, std::string> GtkHost::build(const config::AppContext& con
 
 int GtkHost::run() {
   post_to_main([this] {
+    common::trace_start("main loop running");
     open_configured_windows();
     if (setup_) setup_();
+    common::trace_start("setup done");
   });
   g_main_loop_run(loop_);
   if (exit_) exit_(ExitPhase::exited);
@@ -193,8 +200,7 @@ common::Expected<void, std::string> GtkHost::open_tool_window(const core::ToolWi
   gtk_window_set_focus_on_map(window.window, spec.focus ? TRUE : FALSE);
   if (spec.centred) gtk_window_set_position(window.window, GTK_WIN_POS_CENTER);
   if (spec.icon != core::Image::none) {
-    const auto image =
-        spec.icon == core::Image::chat ? BuiltInImage::chat_window : BuiltInImage::optimization_window;
+    const auto image = spec.icon == core::Image::chat ? BuiltInImage::chat_window : BuiltInImage::optimization_window;
     // An image that does not decode leaves the application's icon.
     if (GdkPixbuf* icon = decode_png(built_in_image(image))) {
       gtk_window_set_icon(window.window, icon);

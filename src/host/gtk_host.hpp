@@ -122,6 +122,8 @@ class GtkHost final : public DesktopHost {
   std::unique_ptr<SingleInstance> single_instance_;
   const config::AppContext* context_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;
+  // Whether the web views draw without a GPU (host/software_rendering.hpp); set by `build`.
+  bool software_rendering_ = false;
   GMainLoop* loop_ = nullptr;
   int exit_code_ = 0;
   bool exiting_ = false;

@@ -4,8 +4,8 @@
 
 namespace orvane::host {
 
-const char* shim_source() {
-  return R"JS((() => {
+std::string shim_source(bool software_rendering) {
+  std::string source = R"JS((() => {
   'use strict';
   if (window.__orvane) return;
   const port = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.orvane;
@@ -56,10 +56,13 @@ const char* shim_source() {
   }
 
   Object.defineProperty(window, '__orvane', {
-    value: Object.freeze({ invoke, listen, unlisten, __deliver: deliver }),
+    value: Object.freeze({ invoke, listen, unlisten, softwareRendering: SOFTWARE_RENDERING, __deliver: deliver }),
     writable: false, configurable: false, enumerable: false,
   });
 })();)JS";
+  const std::string_view placeholder = "SOFTWARE_RENDERING";
+  source.replace(source.find(placeholder), placeholder.size(), software_rendering ? "true" : "false");
+  return source;
 }
 
 std::string reply_success(std::string_view json_value) {

@@ -4,6 +4,8 @@
 //   invoke(name, args)  -> Promise resolving with the JSON result or rejecting with the text
 //   listen(event, fn)   -> Promise of a function that stops listening
 //   unlisten(event, id)
+//   softwareRendering   -> true when the window draws without a GPU, so that the page keeps
+//                          its animations cheap
 // Calls go through the "orvane" script message handler with reply; events come back as
 // arguments of a function call, never as script text.
 
@@ -17,7 +19,7 @@ namespace orvane::host {
 
 inline constexpr const char* message_handler_name = "orvane";
 
-[[nodiscard]] const char* shim_source();
+[[nodiscard]] std::string shim_source(bool software_rendering);
 
 // The body called (with `event` and `payload`, the payload as JSON text) to deliver an event.
 inline constexpr std::string_view deliver_event_body = "window.__orvane.__deliver(event, payload);";

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include "common/start_trace.hpp"
 #include "config/app_context.hpp"
 #include "config/link_scope.hpp"
 #include "host/gobject.hpp"
 #include "host/gtk_host.hpp"
 #include "host/main_thread.hpp"
 #include "host/resize_edges.hpp"
+#include "host/start_trace_signals.hpp"
 #include "host/web_sandbox.hpp"
 
 namespace orvane::host {
@@ -196,16 +198,28 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   return TRUE;
 }
 
-WebKitUserContentManager* make_content_manager() {
+WebKitUserContentManager* make_content_manager(bool software_rendering) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const std::string allowed_origin = std::string(config::asset_origin) + "/*";
   const gchar* allow_list[] = {allowed_origin.c_str(), nullptr};
-  WebKitUserScript* shim = webkit_user_script_new(shim_source(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  WebKitUserScript* shim =
+      webkit_user_script_new(shim_source(software_rendering).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(content, shim);
   webkit_user_script_unref(shim);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, message_handler_name, nullptr);
   return content;
+}
+
+// The page's background (#070707), which the window and its web view show from their creation
+// until the page has painted, so that a window never flashes light.
+constexpr GdkRGBA page_background{7.0 / 255, 7.0 / 255, 7.0 / 255, 1.0};
+
+void paint_window_background(GtkWindow* window) {
+  auto provider = adopt(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(provider.get(), "window { background-color: #070707; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)), GTK_STYLE_PROVIDER(provider.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 }  // namespace
@@ -215,15 +229,35 @@ WebWindow& GtkHost::open_window(const config::WindowConfig& config) {
   auto owned = std::make_unique<WebWindow>();
   WebWindow& window = *owned;
   window.label = config.label;
-  window.content = make_content_manager();
+  common::trace_start(config.label + " window opening");
+  window.content = make_content_manager(software_rendering_);
   window.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(), "user-content-manager",
                                              window.content, "is-controlled-by-automation", automation() ? TRUE : FALSE,
                                              nullptr));
   g_object_unref(window.content);  // the view holds it
+  webkit_web_view_set_background_color(window.view, &page_background);
+  // Without a GPU, the accelerated path would run on Mesa's software rasteriser: drawing
+  // without it costs a fraction of the processor for every animated frame.
+  if (software_rendering_) {
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(window.view),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+  connect(window.view, "decide-policy", on_decide_policy, *this, config.label);
+  connect(window.view, "load-changed", on_load_changed, *this, config.label);
+  connect(window.view, "create", on_create, *this, config.label);
+  connect(window.view, "close", on_view_close, *this, config.label);
+  connect(window.content, "script-message-with-reply-received::orvane", on_script_message, *this, config.label);
+  // The page's load (and with it the web process) starts before the window is built: the
+  // view's signals arrive from the main loop, once this function has returned.
+  const std::string address = std::string(config::asset_origin) + "/" + config.url;
+  webkit_web_view_load_uri(window.view, address.c_str());
+  common::trace_start(config.label + " page load asked");
+
   window.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   windows_.emplace(config.label, std::move(owned));
 
   GtkWindow* gtk_window = window.window;
+  paint_window_background(gtk_window);
   gtk_window_set_title(gtk_window, config.title.c_str());
   gtk_window_set_default_size(gtk_window, config.width, config.height);
   gtk_window_set_decorated(gtk_window, config.decorations ? TRUE : FALSE);
@@ -247,23 +281,18 @@ WebWindow& GtkHost::open_window(const config::WindowConfig& config) {
   connect(gtk_window, "delete-event", on_delete, *this, config.label);
   connect(gtk_window, "destroy", on_destroy, *this, config.label);
   connect(gtk_window, "configure-event", on_configure, *this, config.label);
-  connect(window.view, "decide-policy", on_decide_policy, *this, config.label);
-  connect(window.view, "load-changed", on_load_changed, *this, config.label);
   connect(window.view, "button-press-event", on_button_press, *this, config.label);
   connect(window.view, "button-release-event", on_button_release, *this, config.label);
-  connect(window.view, "create", on_create, *this, config.label);
-  connect(window.view, "close", on_view_close, *this, config.label);
-  connect(window.content, "script-message-with-reply-received::orvane", on_script_message, *this, config.label);
+  trace_window_start(gtk_window, window.view, config.label);
 
   // Without a system frame, the host provides the resize edges itself.
   GtkWidget* content = GTK_WIDGET(window.view);
   if (config.resizable && !config.decorations) content = with_resize_edges(gtk_window, content);
   gtk_container_add(GTK_CONTAINER(gtk_window), content);
-  const std::string address = std::string(config::asset_origin) + "/" + config.url;
-  webkit_web_view_load_uri(window.view, address.c_str());
   if (config.visible) {
     gtk_widget_show_all(GTK_WIDGET(gtk_window));
     if (config.focus) gtk_window_present(gtk_window);
+    common::trace_start(config.label + " window shown");
   }
   return window;
 }
