@@ -23,7 +23,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { startFakeWorld } from '../tests/e2e/sandbox.mjs';
-import { Framebuffer, keep, signatureOf } from '../tests/e2e/framebuffer.mjs';
+import { Framebuffer, changeOf, keep, signatureOf } from '../tests/e2e/framebuffer.mjs';
 import { readScreen } from './page_frames.mjs';
 
 const [launcher, runsText = '5', idleText = '60', dist, legalRecord, framebufferFile] = process.argv.slice(2);
@@ -122,12 +122,23 @@ function windowOf(pid) {
   return found.trim().split('\n').at(-1);
 }
 
+// The screen once the last start's windows have gone from it: the X server may still show a
+// window for a moment after its program ended, and a reference that holds it would hide the
+// next window where it covers the same place.
+async function emptyScreen() {
+  const frame = framebuffer.grab();
+  const white = { ...frame, pixels: Buffer.alloc(frame.pixels.length, 0xff) };
+  const deadline = now() + 10_000;
+  while (changeOf(framebuffer.grab(), white).pixels >= 20_000 && now() < deadline) await pause(20);
+  return keep(framebuffer.grab());
+}
+
 // One start: the times of its screens from the framebuffer (ms since the launcher was
 // spawned), the stages of its trace, and with `idle` its idle figures.
 async function oneStart(shared, { idle }) {
   const root = mkdtempSync(path.join(tmpdir(), 'orvane-bench-start-'));
   const env = startEnv(root, shared);
-  const reference = keep(framebuffer.grab());
+  const reference = await emptyScreen();
   const trace = [];
   const started = now();
   const child = spawn(launcher, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
