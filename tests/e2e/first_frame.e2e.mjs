@@ -15,7 +15,8 @@ const launcher = process.env.ORVANE_LAUNCHER;
 assert.ok(launcher, 'ORVANE_LAUNCHER names the launcher of the test build');
 assert.ok(process.env.ORVANE_FRAMEBUFFER, 'ORVANE_FRAMEBUFFER names the display framebuffer file');
 
-// The launcher window is 1200 × 720; far fewer changed pixels are the cursor or a stray.
+// The launcher window is 1200 × 720; far fewer changed pixels are the cursor or a stray, a
+// band of the window already counts.
 const windowPixels = 200_000;
 
 describe('first frame', () => {
@@ -38,18 +39,26 @@ describe('first frame', () => {
     const empty = keep(framebuffer.grab());
     running = spawn(launcher, [], { env: sandbox.env, stdio: 'ignore' });
     const exited = new Promise((resolve) => running.on('exit', (code) => resolve(code)));
-    let first = null;
+    // Every frame from the window's first pixels until it shows whole (a loaded machine may
+    // put a window on the screen a band at a time).
+    const frames = [];
+    let whole = false;
     const deadline = Date.now() + 20_000;
-    while (first === null && Date.now() < deadline) {
+    while (!whole && Date.now() < deadline) {
       const change = changeOf(framebuffer.grab(), empty);
-      if (change.pixels >= windowPixels) first = change;
-      else await new Promise((resolve) => setTimeout(resolve, 1));
+      if (change.pixels >= windowPixels) {
+        frames.push(change);
+        whole = change.box.x1 - change.box.x0 >= 1000 && change.box.y1 - change.box.y0 >= 600;
+      }
+      if (!whole) await new Promise((resolve) => setTimeout(resolve, 1));
     }
     running.kill('SIGTERM');
     assert.equal(await exited, 0);
-    assert.ok(first, 'the window never appeared on the screen');
-    const { box } = first;
-    assert.ok(box.x1 - box.x0 >= 1000 && box.y1 - box.y0 >= 600, `the first frame shows ${JSON.stringify(box)}, not the window`);
-    assert.ok(first.dark / first.changed >= 0.95, `only ${Math.round((first.dark / first.changed) * 100)} % of the first frame is dark`);
+    assert.ok(frames.length > 0, 'the window never appeared on the screen');
+    assert.ok(whole, `the window never showed whole: last ${JSON.stringify(frames.at(-1).box)}`);
+    for (const frame of frames) {
+      assert.ok(frame.dark / frame.changed >= 0.95,
+        `only ${Math.round((frame.dark / frame.changed) * 100)} % of a frame showing ${JSON.stringify(frame.box)} is dark`);
+    }
   });
 });

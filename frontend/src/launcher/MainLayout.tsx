@@ -115,7 +115,8 @@ export function MainLayout({ state, store, actions, takeFocus = false }: Props) 
           </ErrorBoundary>
         </div>
         {withSocial && (
-          <ErrorBoundary>
+          // A new player (a sign-in, a sign-out) asks for the friends at once, not a minute later.
+          <ErrorBoundary key={state.player?.name ?? ''}>
             <FriendsPanel />
           </ErrorBoundary>
         )}

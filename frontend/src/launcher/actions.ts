@@ -162,11 +162,16 @@ export function createActions(store: Store, translate: () => Translate) {
 
     toggleSocial: (): void => {
       const social = !get().social;
-      set({ social });
+      // The panel goes at once; it comes once the choice is saved, since the core answers
+      // the friends only while the saved choice says so.
+      if (!social) set({ social });
+      const shown = () => {
+        if (social) set({ social });
+      };
       core
         .desktopSettings()
         .then((settings) => core.setDesktopSettings({ ...settings, social }))
-        .catch(() => undefined);
+        .then(shown, shown);
     },
 
     startUpdate: async (): Promise<void> => {
