@@ -72,7 +72,7 @@ test.describe('chat conversations', () => {
     await expect(page.getByRole('tab', { name: /Max/ })).toHaveAttribute('aria-selected', 'true');
     // A private conversation shows no author names.
     await expect(page.locator('.chat-author')).toHaveCount(0);
-    expect((await sent(page, 'open')).map((payload) => payload.id)).toEqual([1, 3, 1, 2]);
+    await expect.poll(async () => (await sent(page, 'open')).map((payload) => payload.id)).toEqual([1, 3, 1, 2]);
   });
 
   test('groups messages, formats text as text and draws staff chips in game colours', async ({ page }) => {

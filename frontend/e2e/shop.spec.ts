@@ -122,6 +122,8 @@ test.describe('shop page', () => {
 
     await card(page, 'Kestrum').getByRole('button', { name: 'Become Kestrum' }).click();
     await expect(waiting).toBeVisible();
+    // The overlay takes the keyboard once drawn: its Cancel button has the focus.
+    await expect(waiting.getByRole('button')).toBeFocused();
     await page.keyboard.press('Escape');
     await expect(waiting).toHaveCount(0);
     await page.clock.runFor(60_000);
