@@ -13,7 +13,7 @@
 import { createWriteStream, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { once } from 'node:events';
-import { chooseTrayEntry, installSignedIn, invokeIn, isolatedEnv, openOnFakeWorld, startFakeTray, stopLauncher } from '../tests/e2e/sandbox.mjs';
+import { installSignedIn, invokeIn, isolatedEnv, openFromTray, openOnFakeWorld, startFakeTray, stopLauncher } from '../tests/e2e/sandbox.mjs';
 import { until } from '../tests/e2e/webdriver.mjs';
 
 const seconds = Number(process.argv[2] ?? '30');
@@ -112,15 +112,8 @@ try {
   await until('the game to link up', async () => (await invokeIn(driver, 'bridge_state', { topic: 'chat' })).value);
 
   // The chat window, opened from the tray menu, counts both events as they reach it.
-  const main = await driver.command('GET', '/window');
   const item = JSON.parse(await until('the tray icon', () => trayLines.find((line) => line.includes('"registered"'))));
-  await chooseTrayEntry(sandbox.env, item.registered, 'Orvane Chat');
-  const handles = await until('the chat window', async () => {
-    const all = await driver.command('GET', '/window/handles');
-    return all.length === 2 ? all : null;
-  });
-  await driver.command('POST', '/window', { handle: handles.find((handle) => handle !== main) });
-  await until('the chat page', () => driver.execute(`return document.readyState === 'complete' && !!window.__orvane;`));
+  await openFromTray(driver, sandbox.env, item.registered, 'Orvane Chat');
   await driver.executeAsync(`
     const done = arguments[arguments.length - 1];
     window.__load = { chat: 0, media: 0 };

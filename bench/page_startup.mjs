@@ -19,13 +19,14 @@
 //
 //   node bench/page_startup.mjs <launcher> <runs> <idle seconds> <page dist folder> <legal.json> <framebuffer file>
 import { execFileSync, spawn } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { startFakeWorld } from '../tests/e2e/sandbox.mjs';
 import { Framebuffer, changeOf, keep, signatureOf } from '../tests/e2e/framebuffer.mjs';
 import { readScreen } from './page_frames.mjs';
+import { writeHomeDataFolder } from './home_data_folder.mjs';
 
 const [launcher, runsText = '5', idleText = '60', dist, legalRecord, framebufferFile] = process.argv.slice(2);
 if (!launcher || !dist || !legalRecord || !framebufferFile) {
@@ -66,19 +67,7 @@ function startEnv(root, shared) {
     env[name] = path.join(root, folder);
     mkdirSync(env[name], { recursive: true, mode: 0o700 });
   }
-  const dataFolder = path.join(env.XDG_CONFIG_HOME, 'VozudaDezuzud');
-  mkdirSync(dataFolder);
-  copyFileSync(legalRecord, path.join(dataFolder, 'legal.json'));
-  // The statistics question answered, so that the boot ends on the home page.
-  writeFileSync(path.join(dataFolder, 'settings.json'),
-    JSON.stringify({ telemetry: false, install_id: '0123456789abcdef0123456789abcdef', asked: true, scope: 2 }));
-  // A complete installation of the fake world's pack version on record (no files needed), so
-  // that no install or update is offered.
-  const game = path.join(root, 'game');
-  mkdirSync(game);
-  writeFileSync(path.join(dataFolder, 'install.json'), JSON.stringify({
-    root: game, modpack_version: '1.0.0', files: {}, owned_dirs: [], launch: { version_id: 'neoforge-1.0.0', java: 'java' }, optional: [], disabled: [],
-  }));
+  writeHomeDataFolder(path.join(env.XDG_CONFIG_HOME, 'VozudaDezuzud'), legalRecord, root);
   return env;
 }
 

@@ -10,11 +10,12 @@
 // runs.
 //
 //   node bench/page_switch.mjs <launcher> <runs> <idle seconds> <page dist folder> <legal.json>
-import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { startFakeWorld } from '../tests/e2e/sandbox.mjs';
 import { Driver, until } from '../tests/e2e/webdriver.mjs';
+import { writeHomeDataFolder } from './home_data_folder.mjs';
 
 const [launcher, runsText = '5', idleText = '30', dist, legalRecord] = process.argv.slice(2);
 if (!launcher || !dist || !legalRecord) throw new Error('usage: page_switch.mjs <launcher> <runs> <idle seconds> <dist> <legal.json>');
@@ -33,19 +34,7 @@ function freshEnv() {
     mkdirSync(env[name], { recursive: true, mode: 0o700 });
   }
   mkdirSync(env.HOME, { recursive: true });
-  const dataFolder = path.join(env.XDG_CONFIG_HOME, 'VozudaDezuzud');
-  mkdirSync(dataFolder);
-  copyFileSync(legalRecord, path.join(dataFolder, 'legal.json'));
-  // The statistics question answered, so that the boot ends on the home page.
-  writeFileSync(path.join(dataFolder, 'settings.json'),
-    JSON.stringify({ telemetry: false, install_id: '0123456789abcdef0123456789abcdef', asked: true, scope: 2 }));
-  // A complete installation of the fake world's pack version on record (no files needed), so
-  // that the rail opens the optimize page too and no update is offered.
-  const game = path.join(root, 'game');
-  mkdirSync(game);
-  writeFileSync(path.join(dataFolder, 'install.json'), JSON.stringify({
-    root: game, modpack_version: '1.0.0', files: {}, owned_dirs: [], launch: { version_id: 'neoforge-1.0.0', java: 'java' }, optional: [], disabled: [],
-  }));
+  writeHomeDataFolder(path.join(env.XDG_CONFIG_HOME, 'VozudaDezuzud'), legalRecord, root);
   env.ORVANE_SETTINGS = settingsFile;
   return { root, env };
 }

@@ -11,7 +11,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { chooseTrayEntry, installSignedIn, invokeIn, isolatedEnv, openOnFakeWorld, startFakeTray, stopLauncher } from './sandbox.mjs';
+import { installSignedIn, invokeIn, isolatedEnv, openFromTray, openOnFakeWorld, startFakeTray, stopLauncher } from './sandbox.mjs';
 import { key, until } from './webdriver.mjs';
 
 assert.ok(process.env.ORVANE_FAKE_DESKTOP_BUS, 'ORVANE_FAKE_DESKTOP_BUS names the fake tray watcher of the test build');
@@ -93,13 +93,7 @@ describe('the game bridge and the chat window', () => {
 
     const main = await driver.command('GET', '/window');
     const item = JSON.parse(await until('the tray icon', () => trayLines.find((line) => line.includes('"registered"'))));
-    await chooseTrayEntry(sandbox.env, item.registered, 'Orvane Chat');
-    const handles = await until('the chat window', async () => {
-      const all = await driver.command('GET', '/window/handles');
-      return all.length === 2 ? all : null;
-    });
-    await driver.command('POST', '/window', { handle: handles.find((handle) => handle !== main) });
-    await until('the chat page', () => driver.execute(`return document.readyState === 'complete' && !!window.__orvane;`));
+    await openFromTray(driver, sandbox.env, item.registered, 'Orvane Chat');
     await until('the game to learn that chat is watched', () =>
       gameReceived().some((line) => line.t === 'watch' && line.topics.includes('chat')));
 
@@ -144,14 +138,7 @@ describe('the game bridge and the chat window', () => {
 
     // The optimization window reads the game's figures, and its quality choice reaches the
     // game.
-    await chooseTrayEntry(sandbox.env, item.registered, 'Orvane Optimization');
-    const chatHandle = await driver.command('GET', '/window');
-    const withOptimization = await until('the optimization window', async () => {
-      const all = await driver.command('GET', '/window/handles');
-      return all.length === 3 ? all : null;
-    });
-    await driver.command('POST', '/window', { handle: withOptimization.find((h) => h !== main && h !== chatHandle) });
-    await until('the optimization page', () => driver.execute(`return document.readyState === 'complete' && !!window.__orvane;`));
+    await openFromTray(driver, sandbox.env, item.registered, 'Orvane Optimization');
     const fps = await until('the game\'s frame rate in the optimization window', () =>
       driver.execute('return document.querySelector(".live-fps-figure strong")?.textContent ?? null;'));
     assert.equal(fps, '144');

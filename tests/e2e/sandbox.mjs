@@ -153,6 +153,18 @@ export async function chooseTrayEntry(env, item, label) {
   });
 }
 
+// Chooses the tray menu entry `label`, which opens a window, and drives that window once its
+// page is up; resolves with the window's handle.
+export async function openFromTray(driver, env, item, label) {
+  const before = await driver.command('GET', '/window/handles');
+  await chooseTrayEntry(env, item, label);
+  const opened = await until(`the window of ${label}`, async () =>
+    (await driver.command('GET', '/window/handles')).find((handle) => !before.includes(handle)) ?? null);
+  await driver.command('POST', '/window', { handle: opened });
+  await until(`the page of ${label}`, () => driver.execute(`return document.readyState === 'complete' && !!window.__orvane;`));
+  return opened;
+}
+
 // Starts tests/fakes/fake_desktop_bus (named by ORVANE_FAKE_DESKTOP_BUS) on the session bus of
 // `env`; resolves once it plays the tray, with the process and the lines it printed so far
 // (kept up to date). It ends when its standard input is closed.

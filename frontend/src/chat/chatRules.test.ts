@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { avatarHue, initialOf, sendStep, shownBadges, tabAfterKey, unreadText } from './chatRules';
+import { tabAfterKey } from '../tabKeys';
+import { avatarHue, initialOf, sendStep, shownBadges, unreadText } from './chatRules';
 import type { ChatEntry } from './chatTypes';
 import { formatText } from './formatting';
 import { dayName, groupMessages, type LogItem } from './grouping';

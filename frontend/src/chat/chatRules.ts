@@ -40,19 +40,3 @@ export function sendStep(typed: string, vanished: boolean, kind: string): SendSt
   if (text.startsWith('/')) return 'command';
   return vanished && kind === 'public' ? 'confirm' : 'send';
 }
-
-// Arrow keys, Home and End on the tabs, wrapping at both ends; null for any other key.
-export function tabAfterKey(key: string, index: number, count: number): number | null {
-  switch (key) {
-    case 'ArrowRight':
-      return (index + 1) % count;
-    case 'ArrowLeft':
-      return (index - 1 + count) % count;
-    case 'Home':
-      return 0;
-    case 'End':
-      return count - 1;
-    default:
-      return null;
-  }
-}

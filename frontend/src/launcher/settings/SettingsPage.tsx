@@ -6,6 +6,7 @@ import { listen, pickFolder } from '../../hostApi';
 import { useI18n } from '../../i18n';
 import * as page from '../../pageCommands';
 import type { MovePlan, OptionalMod, VanishChoice } from '../../pageCommands';
+import { tabAfterKey } from '../../tabKeys';
 import type { Actions } from '../actions';
 import { ConfirmDialog } from '../ConfirmDialog';
 import { ErrorBoundary } from '../ErrorBoundary';
@@ -25,24 +26,6 @@ const tabs: readonly { id: string; label: string; intro: string; Icon: LucideIco
   { id: 'account', label: 'set.tabAccount', intro: 'set.introAccount', Icon: UserRound },
   { id: 'advanced', label: 'set.tabAdvanced', intro: 'set.introAdvanced', Icon: Wrench },
 ];
-
-// The tab a key moves to from `index`, or null for a key the tab list does not use.
-export function tabAfterKey(key: string, index: number, count: number): number | null {
-  switch (key) {
-    case 'ArrowDown':
-    case 'ArrowRight':
-      return (index + 1) % count;
-    case 'ArrowUp':
-    case 'ArrowLeft':
-      return (index - 1 + count) % count;
-    case 'Home':
-      return 0;
-    case 'End':
-      return count - 1;
-    default:
-      return null;
-  }
-}
 
 interface Props {
   state: LauncherState;
@@ -166,7 +149,7 @@ export function SettingsPage({ state, store, actions }: Props) {
               ref={(element) => { tabButtons.current[index] = element; }}
               onClick={() => { select(index, false); }}
               onKeyDown={(event) => {
-                const next = tabAfterKey(event.key, index, tabs.length);
+                const next = tabAfterKey(event.key, index, tabs.length, true);
                 if (next === null) return;
                 event.preventDefault();
                 select(next, true);
