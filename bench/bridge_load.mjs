@@ -2,8 +2,10 @@
 // chat lines a second (each the public conversation with its last five messages, about
 // 1.5 KB) and one media line just under 2 MiB a second, for the given number of seconds,
 // through the real bridge into the chat window, opened from the tray menu as a player does.
-// Printed: the lines sent and delivered to the window, the newest message the chat view shows
-// at each sample against the newest one sent (it keeps rendering), the average CPU of the
+// Printed: the lines sent, the chat states delivered to the window (the launcher hands over
+// at most one a frame, the newest) and the media lines delivered, the newest message the chat
+// view shows at each sample against the newest one delivered (it keeps rendering), the
+// average CPU of the
 // launcher and its web processes together (in cores; target under 1) and of each, and their
 // resident memory after the first 10 s and at the end (target: no growth after the first
 // 10 s).
@@ -116,15 +118,19 @@ try {
   await openFromTray(driver, sandbox.env, item.registered, 'Orvane Chat');
   await driver.executeAsync(`
     const done = arguments[arguments.length - 1];
-    window.__load = { chat: 0, media: 0 };
+    window.__load = { chat: 0, media: 0, newest: 0 };
     Promise.all([
-      window.__orvane.listen('bridge-chat', () => { window.__load.chat++; }),
+      window.__orvane.listen('bridge-chat', (event) => {
+        window.__load.chat++;
+        const messages = event.payload?.tabs?.[0]?.messages ?? [];
+        if (messages.length) window.__load.newest = messages[messages.length - 1].id;
+      }),
       window.__orvane.listen('bridge-chat-media', () => { window.__load.media++; }),
     ]).then(() => done(true));`);
   // The newest message the chat view shows, and the newest one that reached the window.
   const shown = () => driver.execute(`
     const ids = [...(document.querySelector('.chat')?.innerText ?? '').matchAll(/message (\\d+)/g)].map((m) => Number(m[1]));
-    return { shown: ids.length ? Math.max(...ids) : 0, received: window.__load.chat };`);
+    return { shown: ids.length ? Math.max(...ids) : 0, received: window.__load.newest };`);
 
   const pids = launcherProcesses();
   writeFileSync(start, '');

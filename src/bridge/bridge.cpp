@@ -1,6 +1,7 @@
 #include "bridge/bridge.hpp"
 
 #include "common/json_write.hpp"
+#include "common/text.hpp"
 
 namespace orvane::bridge {
 namespace {
@@ -21,10 +22,17 @@ bool Bridge::send(std::string_view topic, const common::Json& payload) {
 }
 
 common::Json Bridge::topic_message(std::string_view topic) const {
-  const std::lock_guard lock(topics_mutex_);
-  if (!topics_) return nullptr;
-  const auto found = topics_->find(topic);
-  return found == topics_->end() ? common::Json(nullptr) : found->second;
+  std::string text;
+  {
+    const std::lock_guard lock(topics_mutex_);
+    if (!topics_) return nullptr;
+    const auto found = topics_->find(topic);
+    if (found == topics_->end()) return nullptr;
+    text = found->second;
+  }
+  // It passed the same strict reading when it came.
+  auto parsed = common::parse_strict(text);
+  return parsed ? std::move(*parsed) : common::Json(nullptr);
 }
 
 void Bridge::set_topic_watched(std::string_view topic, bool watched) {
@@ -58,19 +66,29 @@ void Bridge::make_current(std::shared_ptr<Outbox> outbox) {
 }
 
 void Bridge::receive(std::string_view line) {
-  auto parsed = common::parse_strict(line);
-  if (!parsed || !parsed->is_object()) return;
-  const auto kind = parsed->find("t");
-  if (kind == parsed->end() || !kind->is_string()) return;
-  const std::string topic = kind->get<std::string>();
+  // The game's lines are relayed as it wrote them, once read by the strict rules: thousands
+  // come each second, and only `t` decides where each goes.
+  const auto screened = common::screen_strict(line, "t");
+  if (!screened || !screened->is_object || !screened->member) return;
+  const std::string& topic = *screened->member;
   if (topic != "chat" && topic != "optimization" && topic != "chat-media") return;
-  std::string payload = common::write_sorted_compact(*parsed);
+  std::string payload(common::trim_blanks(line));
   if (is_stored_topic(topic)) {
     const std::lock_guard lock(topics_mutex_);
     if (!topics_) topics_.emplace();
-    (*topics_)[topic] = std::move(*parsed);
+    (*topics_)[topic] = payload;
   }
-  host_.emit_event(std::string(event_prefix) + topic, std::move(payload));
+  emit(topic, std::move(payload));
+}
+
+void Bridge::emit(std::string_view topic, std::string payload) {
+  std::string event = std::string(event_prefix) + std::string(topic);
+  // A chat message holds the whole conversation list: the newest one makes the others moot.
+  if (topic == "chat") {
+    host_.emit_state(event, std::move(payload));
+  } else {
+    host_.emit_event(event, std::move(payload));
+  }
 }
 
 void Bridge::disconnected(const std::shared_ptr<Outbox>& outbox) {
@@ -82,7 +100,7 @@ void Bridge::disconnected(const std::shared_ptr<Outbox>& outbox) {
     const std::lock_guard lock(topics_mutex_);
     topics_.reset();
   }
-  for (const char* topic : {"optimization", "chat"}) host_.emit_event(std::string(event_prefix) + topic, "null");
+  for (const char* topic : {"optimization", "chat"}) emit(topic, "null");
 }
 
 }  // namespace orvane::bridge

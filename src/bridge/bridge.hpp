@@ -52,11 +52,15 @@ class Bridge {
   void disconnected(const std::shared_ptr<Outbox>& outbox);
 
  private:
+  // Raises "bridge-" followed by the topic with `payload`.
+  void emit(std::string_view topic, std::string payload);
+
   core::Host& host_;
   mutable std::mutex current_mutex_;
   std::shared_ptr<Outbox> current_;
   mutable std::mutex topics_mutex_;
-  std::optional<std::map<std::string, common::Json, std::less<>>> topics_;
+  // Each stored topic's last message, as the game wrote it.
+  std::optional<std::map<std::string, std::string, std::less<>>> topics_;
   mutable std::mutex watched_mutex_;
   std::set<std::string, std::less<>> watched_;
 };

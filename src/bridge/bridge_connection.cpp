@@ -21,16 +21,13 @@ void BridgeConnection::start() {
 
 void BridgeConnection::check_deadline() {
   asio::post(socket_.get_executor(), [self = shared_from_this()] {
-    if (self->armed_) self->deadline_check();
+    if (self->phase_ != Phase::ended) self->deadline_check();
   });
 }
 
 void BridgeConnection::read_line() {
   asio::async_read_until(socket_, asio::dynamic_buffer(buffer_, max_line_bytes), '\n',
                          [self = shared_from_this()](const std::error_code& error, std::size_t length) {
-                           self->armed_ = false;
-                           ++self->timer_generation_;
-                           self->timer_.cancel();
                            // End of stream, a read error, the time limit, or 2 MiB without a
                            // line feed: the connection is over.
                            if (error || self->phase_ == Phase::ended) {
@@ -75,7 +72,7 @@ void BridgeConnection::end() {
   if (phase_ == Phase::ended) return;
   const bool established = phase_ == Phase::established;
   phase_ = Phase::ended;
-  armed_ = false;
+  waiting_ = false;
   ++timer_generation_;
   timer_.cancel();
   std::error_code ignored;
@@ -121,28 +118,31 @@ void BridgeConnection::end_writer() {
 }
 
 void BridgeConnection::arm(std::chrono::steady_clock::duration limit) {
+  // Moving the deadline later needs no new wait: the running one, when it ends, waits again
+  // for what is left. Lines come thousands of times a second; the timer is set once in 30 s.
   deadline_ = context_->clock.now() + limit;
-  armed_ = true;
-  wait_for_deadline();
+  if (!waiting_) wait_for_deadline();
 }
 
 void BridgeConnection::wait_for_deadline() {
   const auto generation = ++timer_generation_;
+  waiting_ = true;
   const auto left = deadline_ - context_->clock.now();
   timer_.expires_after(
       left > std::chrono::steady_clock::duration::zero() ? left : std::chrono::steady_clock::duration::zero());
   timer_.async_wait([self = shared_from_this(), generation](const std::error_code&) {
-    if (generation == self->timer_generation_ && self->armed_) self->deadline_check();
+    if (generation != self->timer_generation_) return;
+    self->waiting_ = false;
+    if (self->phase_ != Phase::ended) self->deadline_check();
   });
 }
 
 void BridgeConnection::deadline_check() {
   if (context_->clock.now() < deadline_) {
-    wait_for_deadline();
+    if (!waiting_) wait_for_deadline();
     return;
   }
   // The waiting read completes with an error and ends the connection.
-  armed_ = false;
   std::error_code ignored;
   socket_.cancel(ignored);
 }

@@ -60,7 +60,7 @@ class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
   std::string buffer_;  // received bytes not yet handled; reused from line to line
   std::chrono::steady_clock::time_point deadline_{};
   std::uint64_t timer_generation_ = 0;
-  bool armed_ = false;
+  bool waiting_ = false;  // the timer's current wait is running
   std::shared_ptr<Outbox> outbox_;
   std::string writing_;  // the text being written, line feed included
   bool writer_ended_ = false;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace orvane::common {
@@ -79,24 +80,36 @@ namespace {
 // members of big objects.
 class DocumentScreen final : public Json::json_sax_t {
  public:
-  explicit DocumentScreen(bool refuse_repeats) : refuse_repeats_(refuse_repeats) {}
+  // `wanted` names a top-level member whose string value is kept; empty for none.
+  explicit DocumentScreen(bool refuse_repeats, std::string_view wanted = {})
+      : refuse_repeats_(refuse_repeats), wanted_(wanted) {}
 
   // What makes the document unacceptable, if the screen found anything.
   std::optional<std::string> refusal;
+  // The parser's own words for a syntax error.
+  std::optional<std::string> syntax_error;
+  bool is_object = false;
+  std::optional<std::string> wanted_value;
 
-  bool null() override { return true; }
-  bool boolean(bool /*value*/) override { return true; }
-  bool number_integer(number_integer_t /*value*/) override { return true; }
-  bool number_unsigned(number_unsigned_t /*value*/) override { return true; }
-  bool number_float(number_float_t /*value*/, const string_t& /*text*/) override { return true; }
-  bool string(string_t& /*value*/) override { return true; }
-  bool binary(binary_t& /*value*/) override { return true; }
+  bool null() override { return scalar(); }
+  bool boolean(bool /*value*/) override { return scalar(); }
+  bool number_integer(number_integer_t /*value*/) override { return scalar(); }
+  bool number_unsigned(number_unsigned_t /*value*/) override { return scalar(); }
+  bool number_float(number_float_t /*value*/, const string_t& /*text*/) override { return scalar(); }
+  bool string(string_t& value) override {
+    if (std::exchange(at_wanted_, false)) wanted_value = value;
+    return true;
+  }
+  bool binary(binary_t& /*value*/) override { return scalar(); }
   bool start_object(std::size_t /*elements*/) override {
+    if (depth_ == 0) is_object = true;
+    at_wanted_ = false;
     if (!enter()) return false;
     if (refuse_repeats_) open_objects_.push_back({.first_key = keys_.size(), .index = {}});
     return true;
   }
   bool key(string_t& name) override {
+    at_wanted_ = depth_ == 1 && !wanted_.empty() && name == wanted_;
     if (!refuse_repeats_) return true;
     if (is_repeated(open_objects_.back(), name)) {
       refusal = "duplicate field `" + name + "`";
@@ -113,16 +126,24 @@ class DocumentScreen final : public Json::json_sax_t {
     }
     return true;
   }
-  bool start_array(std::size_t /*elements*/) override { return enter(); }
+  bool start_array(std::size_t /*elements*/) override {
+    at_wanted_ = false;
+    return enter();
+  }
   bool end_array() override {
     --depth_;
     return true;
   }
-  bool parse_error(std::size_t /*position*/, const std::string& /*token*/, const Json::exception& /*error*/) override {
+  bool parse_error(std::size_t /*position*/, const std::string& /*token*/, const Json::exception& error) override {
+    syntax_error = without_exception_tag(error.what());
     return false;
   }
 
  private:
+  bool scalar() {
+    at_wanted_ = false;
+    return true;
+  }
   bool enter() {
     if (++depth_ <= max_json_depth) return true;
     refusal = "document nested deeper than " + std::to_string(max_json_depth) + " levels";
@@ -148,6 +169,8 @@ class DocumentScreen final : public Json::json_sax_t {
   }
 
   bool refuse_repeats_;
+  std::string_view wanted_;
+  bool at_wanted_ = false;  // the next value is the wanted member's
   std::size_t depth_ = 0;
   // Names of the open objects' members so far, innermost object last.
   std::vector<std::string> keys_;
@@ -168,6 +191,14 @@ Expected<Json, std::string> screen_and_parse(std::string_view text, bool refuse_
 Expected<Json, std::string> parse_strict(std::string_view text) { return screen_and_parse(text, true); }
 
 Expected<Json, std::string> parse_lenient(std::string_view text) { return screen_and_parse(text, false); }
+
+Expected<ScreenedDocument, std::string> screen_strict(std::string_view text, std::string_view member) {
+  DocumentScreen screen(true, member);
+  (void)Json::sax_parse(text.begin(), text.end(), &screen, Json::input_format_t::json, true);
+  if (screen.refusal) return Unexpected(std::move(*screen.refusal));
+  if (screen.syntax_error) return Unexpected(std::move(*screen.syntax_error));
+  return ScreenedDocument{.is_object = screen.is_object, .member = std::move(screen.wanted_value)};
+}
 
 std::string describe_json(const Json& value) {
   switch (value.type()) {

@@ -50,6 +50,17 @@ inline constexpr std::size_t max_json_depth = 256;
 // catalogue, grades).
 [[nodiscard]] Expected<Json, std::string> parse_lenient(std::string_view text);
 
+// What `screen_strict` found: whether the document is an object, and the value of the asked
+// top-level member when it is a string.
+struct ScreenedDocument {
+  bool is_object = false;
+  std::optional<std::string> member;
+};
+
+// Checks `text` by the rules of `parse_strict` without building its value, reading one
+// top-level member on the way: for documents that are passed on whole, as text.
+[[nodiscard]] Expected<ScreenedDocument, std::string> screen_strict(std::string_view text, std::string_view member);
+
 // A short description of a value for error texts: `string "abc"`, `integer -1`, `null`...
 [[nodiscard]] std::string describe_json(const Json& value);
 // The same without a string's content ("a string"), for type mismatches: the value that came

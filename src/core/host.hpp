@@ -80,6 +80,12 @@ class Host {
   // Sends a named event with a JSON payload (compact JSON text) to the windows that
   // listen to it. Safe from any thread.
   virtual void emit_event(std::string_view event, std::string payload_json) = 0;
+  // The same for an event whose payload is a whole state that makes the earlier ones moot: a
+  // host may hold it back briefly and deliver only the newest of those that came meanwhile,
+  // never an older one after a newer. Safe from any thread.
+  virtual void emit_state(std::string_view event, std::string payload_json) {
+    emit_event(event, std::move(payload_json));
+  }
   // Runs `work` on the main thread, after the current callback returns. Safe from any
   // thread; work posted after the event loop ended is dropped.
   virtual void run_on_main(std::function<void()> work) = 0;

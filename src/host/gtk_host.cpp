@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <variant>
 
 #include "common/start_trace.hpp"
 #include "config/window_grants.hpp"
@@ -240,6 +241,28 @@ void GtkHost::window_destroyed(WebWindow& window) {
 void GtkHost::emit_event(std::string_view event, std::string payload_json) {
   post_to_main(
       [this, event = std::string(event), payload = std::move(payload_json)] { deliver_to_listeners(event, payload); });
+}
+
+void GtkHost::emit_state(std::string_view event, std::string payload_json) {
+  if (state_pacer(event).offer(std::move(payload_json)))
+    post_to_main([this, event = std::string(event)] { flush_state(event); });
+}
+
+StatePacer& GtkHost::state_pacer(std::string_view event) {
+  const std::lock_guard lock(state_pacers_mutex_);
+  auto found = state_pacers_.find(event);
+  if (found == state_pacers_.end())
+    found = state_pacers_.emplace(std::string(event), std::make_unique<StatePacer>()).first;
+  return *found->second;
+}
+
+void GtkHost::flush_state(const std::string& event) {
+  auto outcome = state_pacer(event).flush(StatePacer::Clock::now());
+  if (auto* wait = std::get_if<StatePacer::Clock::duration>(&outcome)) {
+    post_to_main_after(*wait, [this, event] { flush_state(event); });
+    return;
+  }
+  deliver_to_listeners(event, std::get<std::string>(outcome));
 }
 
 void GtkHost::deliver_to_listeners(const std::string& event, const std::string& payload_json) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "host/restart_in_place.hpp"
 #include "host/shim.hpp"
 #include "host/single_instance.hpp"
+#include "host/state_pacer.hpp"
 #include "host/tray_icon.hpp"
 #include "host/updater_service.hpp"
 
@@ -49,6 +51,7 @@ class GtkHost final : public DesktopHost {
 
   // core::Host
   void emit_event(std::string_view event, std::string payload_json) override;
+  void emit_state(std::string_view event, std::string payload_json) override;
   void run_on_main(std::function<void()> work) override;
   common::Expected<void, std::string> open_url(const std::string& url) override;
   void show_window(std::string_view label) override;
@@ -108,6 +111,9 @@ class GtkHost final : public DesktopHost {
   void host_command(WebWindow& window, const PageMessage& message, core::PendingCall reply);
   void deliver(WebWindow& window, const std::string& event, const std::string& payload_json);
   void deliver_to_listeners(const std::string& event, const std::string& payload_json);
+  // The state event's pacer; created at its first use, kept for the host's life. Any thread.
+  StatePacer& state_pacer(std::string_view event);
+  void flush_state(const std::string& event);
   void open_configured_windows();
 
   HostOptions options_;
@@ -130,6 +136,8 @@ class GtkHost final : public DesktopHost {
   std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;
   std::unique_ptr<TrayIcon> tray_;
   std::unique_ptr<UpdaterService> updater_;
+  std::mutex state_pacers_mutex_;
+  std::map<std::string, std::unique_ptr<StatePacer>, std::less<>> state_pacers_;
 };
 
 // Registers the asset scheme on `context` (secure and CORS-enabled), serving `app`'s table.

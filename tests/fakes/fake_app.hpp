@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,18 @@ class RecordingHost : public core::Host {
   [[nodiscard]] std::vector<std::pair<std::string, std::string>> events() const {
     std::lock_guard lock(mutex_);
     return events_;
+  }
+  // A state event is recorded as any other; its name is also kept among the paced ones.
+  void emit_state(std::string_view event, std::string payload_json) override {
+    {
+      std::lock_guard lock(mutex_);
+      paced_events_.emplace(event);
+    }
+    emit_event(event, std::move(payload_json));
+  }
+  [[nodiscard]] std::set<std::string> paced_events() const {
+    std::lock_guard lock(mutex_);
+    return paced_events_;
   }
 
   // Main-thread work runs at once: tests are their own main thread.
@@ -98,8 +111,8 @@ class RecordingHost : public core::Host {
   [[nodiscard]] std::optional<core::Monitor> monitor_at(double x, double y) const override {
     for (const auto& monitor : monitor_list) {
       const auto& b = monitor.bounds;
-      if (x >= static_cast<double>(b.x) && y >= static_cast<double>(b.y) &&
-          x < static_cast<double>(b.x + b.width) && y < static_cast<double>(b.y + b.height))
+      if (x >= static_cast<double>(b.x) && y >= static_cast<double>(b.y) && x < static_cast<double>(b.x + b.width) &&
+          y < static_cast<double>(b.y + b.height))
         return monitor;
     }
     return std::nullopt;
@@ -145,6 +158,7 @@ class RecordingHost : public core::Host {
 
   mutable std::mutex mutex_;
   std::vector<std::pair<std::string, std::string>> events_;
+  std::set<std::string> paced_events_;
   std::vector<std::string> window_calls_;
   std::vector<std::string> opened_;
 };
@@ -215,7 +229,8 @@ class FakeApp {
       answer->outcome = std::move(outcome);
     });
     const bool was_taken = core::dispatch_command(
-        app, core::CommandCall{name, common::Json::parse(arguments_json), core::CallingWindow{window}, std::move(reply)});
+        app,
+        core::CommandCall{name, common::Json::parse(arguments_json), core::CallingWindow{window}, std::move(reply)});
     if (taken != nullptr) *taken = was_taken;
     return answer;
   }

@@ -127,7 +127,7 @@ TEST_F(BridgeServerTest, ThirtySecondsOfSilenceEndTheLinkAndClearTheTopics) {
   ASSERT_EQ(host.wait_for(1).size(), 1u);
   pass(29s);
   game->send("{\"t\":\"chat\",\"n\":2}\n");
-  ASSERT_EQ(host.wait_for(2).back(), (std::pair<std::string, std::string>{"bridge-chat", R"({"n":2,"t":"chat"})"}));
+  ASSERT_EQ(host.wait_for(2).back(), (std::pair<std::string, std::string>{"bridge-chat", R"({"t":"chat","n":2})"}));
   pass(29s);
   game->send("{\"t\":\"optimization\",\"fps\":12}\n");
   ASSERT_EQ(host.wait_for(3).size(), 3u);
@@ -209,7 +209,7 @@ TEST_F(BridgeServerTest, TheTestGameSpeaksTheBridge) {
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environment.data()), 0);
 
-  EXPECT_EQ(host.wait_for(2), (Events{{"bridge-optimization", R"({"fps":144,"t":"optimization"})"},
+  EXPECT_EQ(host.wait_for(2), (Events{{"bridge-optimization", R"({"t":"optimization","fps":144})"},
                                       {"bridge-chat", R"({"t":"chat","tabs":[]})"}}));
   EXPECT_TRUE(bridge->send("chat", common::Json{{"op", "send"}, {"text", "bonjour"}}));
   // Opening the chat window: the game shows its current chat again.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,19 +93,26 @@ TEST_F(BridgeRecords, StoredTopicsAreKeptAndRelayedMediaOnlyRelayedOthersIgnored
       "{\"t\":\"chat-media\",\"id\":\"a\"}\n",
       "{\"t\":\"Chat\"}\n",
       "{\"t\":5}\n",
+      "{\"t\":[\"chat\"]}\n",
+      "{\"x\":{\"t\":\"chat\"}}\n",  // only the top level's `t` counts
       "{\"fps\":1}\n",
       "not json\n",
+      "{\"t\":\"chat\"} {}\n",
       "[1]\n",
       "{\"t\":\"chat\",\"t\":\"chat\"}\n",  // a repeated member is not valid JSON here
+      "{\"t\":\"chat\",\"x\":" + std::string(300, '[') + std::string(300, ']') + "}\n",
       "{\"t\":\"chat\",\"tabs\":[2],\"b\":true}\n",
   };
   for (const auto& line : lines) bridge->receive(line);
+  // Relayed as the game wrote them, without the blanks around.
   EXPECT_EQ(fake.host.events(), (std::vector<std::pair<std::string, std::string>>{
                                     {"bridge-chat", R"({"t":"chat","tabs":[1]})"},
-                                    {"bridge-optimization", R"({"fps":60,"t":"optimization"})"},
-                                    {"bridge-chat-media", R"({"id":"a","t":"chat-media"})"},
-                                    {"bridge-chat", R"({"b":true,"t":"chat","tabs":[2]})"},
+                                    {"bridge-optimization", R"({"t":"optimization","fps":60})"},
+                                    {"bridge-chat-media", R"({"t":"chat-media","id":"a"})"},
+                                    {"bridge-chat", R"({"t":"chat","tabs":[2],"b":true})"},
                                 }));
+  // Each chat message is the whole conversation list: only chat states may be paced.
+  EXPECT_EQ(fake.host.paced_events(), std::set<std::string>{"bridge-chat"});
   EXPECT_EQ(call("bridge_state", R"({"topic":"chat"})"), R"({"b":true,"t":"chat","tabs":[2]})");
   EXPECT_EQ(call("bridge_state", R"({"topic":"optimization"})", "optimization"), R"({"fps":60,"t":"optimization"})");
   EXPECT_EQ(call("bridge_state", R"({"topic":"chat-media"})"), "null");
@@ -127,6 +135,8 @@ TEST_F(BridgeRecords, ASupersededConnectionThatEndsStillClearsTheTopics) {
   ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events[1], (std::pair<std::string, std::string>{"bridge-optimization", "null"}));
   EXPECT_EQ(events[2], (std::pair<std::string, std::string>{"bridge-chat", "null"}));
+  // The end goes the chat states' way, never overtaking one held back.
+  EXPECT_EQ(fake.host.paced_events(), std::set<std::string>{"bridge-chat"});
   // The second game is still the current one.
   EXPECT_TRUE(bridge->send("chat", common::Json::object()));
   bridge->disconnected(second);
