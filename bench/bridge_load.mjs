@@ -5,10 +5,9 @@
 // Printed: the lines sent, the chat states delivered to the window (the launcher hands over
 // at most one a frame, the newest) and the media lines delivered, the newest message the chat
 // view shows at each sample against the newest one delivered (it keeps rendering), the
-// average CPU of the
-// launcher and its web processes together (in cores; target under 1) and of each, and their
-// resident memory after the first 10 s and at the end (target: no growth after the first
-// 10 s).
+// average CPU of the launcher and its web processes together (in cores; target under 1) and
+// of each, and their resident memory after the first 10 s and at the end (target: no growth
+// after the first 10 s).
 //
 //   node bench/bridge_load.mjs <seconds>   with ORVANE_LAUNCHER, ORVANE_FAKE_WORLD and
 //   ORVANE_FAKE_DESKTOP_BUS set
