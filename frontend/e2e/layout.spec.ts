@@ -1,0 +1,86 @@
+import type { Locator, Page } from '@playwright/test';
+import type { Answer } from '../testing/fakeHost';
+import { expect, host, openLauncher, player, returningAnswers, test } from './fixtures';
+
+// Past the gates, installed, signed in, with a launcher update offered.
+const offered: Record<string, Answer | Answer[]> = {
+  ...returningAnswers,
+  install_status: { value: { root: '/games/Orvane Valtrek', version: '7.2.0', complete: true } },
+  login_restore: { value: player },
+  'plugin:updater|check': { value: { id: 1, version: '9.0.0' } },
+  preview_optimization: { value: { tier: 'high', applied: [] } },
+  operator_domain: { value: 'orvane-valtrek.fr' },
+  shop_catalog: { value: { currency: 'eur', open: true, items: [{ id: 'k', grade: 'kestrum', price: 499, available: true }] } },
+  shop_grades: { value: { grades: [] } },
+};
+
+const rect = (locator: Locator) => locator.evaluate((el) => {
+  const { top, bottom, left, right } = el.getBoundingClientRect();
+  return { top, bottom, left, right };
+});
+
+// The element the pointer meets at the middle of `locator` is that element or inside it.
+const reachable = (locator: Locator) => locator.evaluate((el) => {
+  const { left, top, width, height } = el.getBoundingClientRect();
+  const hit = document.elementFromPoint(left + width / 2, top + height / 2);
+  return hit !== null && el.contains(hit);
+});
+
+// The notices sit above the page's scrolling pane: nothing of the page, scrolled or not,
+// lies under them, and the page's heading and buttons take the pointer.
+async function expectNoticesAbovePage(page: Page, heading: Locator, buttons: Locator[] = []) {
+  const notices = await rect(page.locator('.notices'));
+  const pane = await rect(page.locator('.content > .page, .content > .stage'));
+  expect(pane.top).toBeGreaterThanOrEqual(notices.bottom);
+  expect((await rect(heading)).top).toBeGreaterThanOrEqual(notices.bottom);
+  expect(await reachable(heading)).toBe(true);
+  for (const button of buttons) expect(await reachable(button)).toBe(true);
+}
+
+test.describe('notice area', () => {
+  for (const [width, height] of [[980, 620], [1600, 1000]] as const) {
+    for (const [languages, names] of [
+      [['en-US'], { home: 'Home', optimize: 'Optimize', shop: 'Shop', settings: 'Settings', again: 'Analyze again' }],
+      [['fr-FR'], { home: 'Accueil', optimize: 'Optimiser', shop: 'Boutique', settings: 'Paramètres', again: 'Analyser à nouveau' }],
+    ] as const) {
+      test(`leaves every page heading and button free at ${String(width)}×${String(height)} in ${languages[0]}`, async ({ page }) => {
+        await page.setViewportSize({ width, height });
+        await openLauncher(page, offered, [...languages]);
+        const update = page.locator('.notice.update');
+        await expect(update).toContainText('9.0.0');
+        const rail = (name: string) => page.getByRole('navigation').getByRole('button', { name, exact: true });
+
+        await expectNoticesAbovePage(page, page.locator('.hero h1'), [page.locator('.stage button.primary')]);
+        await rail(names.optimize).click();
+        const again = page.getByRole('button', { name: names.again });
+        await expect(again).toBeEnabled();
+        await expectNoticesAbovePage(page, page.locator('.page > .opt-head h1'), [again, update.getByRole('button')]);
+        await rail(names.shop).click();
+        await expect(page.locator('.shop-card')).toBeVisible();
+        await expectNoticesAbovePage(page, page.locator('.shop-head h1'));
+        await rail(names.settings).click();
+        await expectNoticesAbovePage(page, page.locator('.page > h1'));
+      });
+    }
+  }
+
+  test('keeps the settings heading clear of an error, and scrolled content stays below the notices', async ({ page }) => {
+    await page.setViewportSize({ width: 980, height: 620 });
+    await openLauncher(page, { ...offered, 'plugin:updater|download_and_install': { error: 'réseau: hôte injoignable' } });
+    await page.getByRole('navigation').getByRole('button', { name: 'Settings', exact: true }).click();
+    await page.locator('.notice.update').getByRole('button').click();
+    await expect(page.locator('.notice.error')).toContainText('Update failed: réseau: hôte injoignable');
+    const heading = page.locator('.page > h1');
+    await expectNoticesAbovePage(page, heading);
+    const pane = page.locator('.content > .page');
+    await pane.evaluate((el) => { el.scrollTop = el.scrollHeight; });
+    expect(await pane.evaluate((el) => el.scrollTop)).toBeGreaterThan(0);
+    const notices = await rect(page.locator('.notices'));
+    expect((await rect(pane)).top).toBeGreaterThanOrEqual(notices.bottom);
+    // The notice closes; the page takes the room back.
+    await page.locator('.notice.error').getByRole('button', { name: 'Close' }).click();
+    await expect(page.locator('.notice.error')).toHaveCount(0);
+    expect((await rect(pane)).top).toBeLessThan(notices.bottom);
+    expect(await host.violations(page)).toEqual([]);
+  });
+});
