@@ -84,3 +84,21 @@ test.describe('notice area', () => {
     expect(await host.violations(page)).toEqual([]);
   });
 });
+
+test.describe('statistics question', () => {
+  for (const [width, height] of [[980, 620], [1600, 1000]] as const) {
+    test(`its card takes the height of its contents at ${String(width)}×${String(height)}`, async ({ page }) => {
+      await page.setViewportSize({ width, height });
+      await openLauncher(page, { ...returningAnswers, telemetry_settings: { value: { telemetry: false, install_id: 'i', asked: false, scope: '' } } });
+      const box = page.locator('.tele-box');
+      await expect(box.getByRole('button', { name: 'No thanks' })).toBeVisible();
+      // What is left between the last row and the card's own padding.
+      const empty = await box.evaluate((el) => {
+        const style = getComputedStyle(el);
+        const last = el.lastElementChild?.getBoundingClientRect().bottom ?? 0;
+        return el.getBoundingClientRect().bottom - parseFloat(style.paddingBottom) - parseFloat(style.borderBottomWidth) - last;
+      });
+      expect(empty).toBeLessThan(1);
+    });
+  }
+});
