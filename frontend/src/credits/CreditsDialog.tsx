@@ -1,6 +1,7 @@
-import { useEffect, useId, useMemo, useRef, useState } from 'preact/hooks';
+import { useId, useMemo, useRef, useState } from 'preact/hooks';
 import { openUrl } from '../hostApi';
 import { useI18n } from '../i18n';
+import { ModalOverlay } from '../launcher/ModalOverlay';
 import { credits, type CreditsEntry } from './creditsList';
 import { nextSort, searchRows, sortRows, type Sort, type SortKey } from './rules';
 import './credits.css';
@@ -55,14 +56,6 @@ export function CreditsDialog({ onClose }: { onClose: () => void }) {
   const all = useMemo(() => [...credits.own.entries, ...credits.mods], []);
   const rows = useMemo(() => sortRows(searchRows(all, query, loc), sort, loc, bcp47), [all, query, sort, loc, bcp47]);
 
-  useEffect(() => {
-    const before = document.activeElement;
-    search.current?.focus();
-    return () => {
-      if (before instanceof HTMLElement) before.focus();
-    };
-  }, []);
-
   const heading = (key: SortKey, label: string) => {
     const sorted = sort.key === key;
     return (
@@ -76,7 +69,7 @@ export function CreditsDialog({ onClose }: { onClose: () => void }) {
   };
 
   return (
-    <div class="legal credits" role="dialog" aria-modal="true" aria-labelledby="credits-title">
+    <ModalOverlay class="legal credits" labelledBy="credits-title" first={search} onClose={onClose}>
       <div class="legal-box glass credits-box">
         <div class="credits-head">
           <h2 id="credits-title">{t('credits.title')}</h2>
@@ -124,6 +117,6 @@ export function CreditsDialog({ onClose }: { onClose: () => void }) {
           </button>
         </div>
       </div>
-    </div>
+    </ModalOverlay>
   );
 }

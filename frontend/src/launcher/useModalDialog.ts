@@ -1,8 +1,39 @@
 import type { RefObject } from 'preact';
 import { useEffect } from 'preact/hooks';
 
-// Opens `dialog` as a native modal once mounted and puts the keyboard on `first`; when the
-// component goes, closes it and gives the focus back where it was.
+const focusableSelector = 'a[href], button, input, select, textarea, summary, [tabindex]';
+
+// The elements of `dialog` that Tab reaches, in order; those of a dialog opened inside it
+// belong to that one.
+function tabStops(dialog: HTMLDialogElement): HTMLElement[] {
+  return [...dialog.querySelectorAll<HTMLElement>(focusableSelector)].filter(
+    (el) => el.tabIndex >= 0 && !el.matches(':disabled') && el.closest('dialog') === dialog && el.getClientRects().length > 0,
+  );
+}
+
+// Tab and Shift+Tab go round the dialog's own elements: the web view would otherwise let the
+// keyboard leave the page (or the window) past the last one.
+function cycleTab(dialog: HTMLDialogElement, event: KeyboardEvent): void {
+  if (event.key !== 'Tab' || event.defaultPrevented) return;
+  if (event.target instanceof Element && event.target.closest('dialog') !== dialog) return;
+  const stops = tabStops(dialog);
+  const first = stops[0];
+  const last = stops[stops.length - 1];
+  if (first === undefined || last === undefined) return;
+  const active = document.activeElement;
+  const at = stops.indexOf(active as HTMLElement);
+  const outside = at === -1 && !dialog.contains(active);
+  if (event.shiftKey && (at === 0 || outside)) {
+    event.preventDefault();
+    last.focus();
+  } else if (!event.shiftKey && (at === stops.length - 1 || outside)) {
+    event.preventDefault();
+    first.focus();
+  }
+}
+
+// Opens `dialog` as a native modal once mounted and puts the keyboard on `first`; Tab stays
+// inside it. When the component goes, closes it and gives the focus back where it was.
 export function useModalDialog(dialog: RefObject<HTMLDialogElement>, first: RefObject<HTMLElement>): void {
   useEffect(() => {
     const element = dialog.current;
@@ -11,7 +42,12 @@ export function useModalDialog(dialog: RefObject<HTMLDialogElement>, first: RefO
     if (typeof element.showModal === 'function') element.showModal();
     else element.setAttribute('open', '');
     first.current?.focus();
+    const onKey = (event: KeyboardEvent) => {
+      cycleTab(element, event);
+    };
+    element.addEventListener('keydown', onKey);
     return () => {
+      element.removeEventListener('keydown', onKey);
       if (element.open) element.close();
       if (before instanceof HTMLElement) before.focus();
     };

@@ -1,6 +1,8 @@
+import type { ComponentChildren, RefObject } from 'preact';
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { CreditsDialog } from '../credits/CreditsDialog';
 import { ErrorBoundary } from '../launcher/ErrorBoundary';
+import { ModalOverlay } from '../launcher/ModalOverlay';
 import { exitProcess, openUrl } from '../hostApi';
 import { useI18n } from '../i18n';
 import { LanguageSwitch } from '../LanguageControls';
@@ -32,6 +34,20 @@ function DocumentText({ doc }: { doc: LegalDocument }) {
         </div>
       )}
     </>
+  );
+}
+
+// The gate's documents fill the window under the title bar, which stays in reach; read
+// again from the settings, they are a modal dialog over the page.
+function Frame({ props, panel, children }: { props: Props; panel: RefObject<HTMLDivElement>; children: ComponentChildren }) {
+  return props.mode === 'read' ? (
+    <ModalOverlay class="legal" labelledBy="legal-title" first={panel} onClose={props.onClose}>
+      {children}
+    </ModalOverlay>
+  ) : (
+    <div class="legal" role="dialog" aria-modal="true" aria-labelledby="legal-title">
+      {children}
+    </div>
   );
 }
 
@@ -75,7 +91,7 @@ export function LegalDialog(props: Props) {
   };
 
   return (
-    <div class="legal" role="dialog" aria-modal="true" aria-labelledby="legal-title">
+    <Frame props={props} panel={panel}>
       <div class="legal-box glass">
         <div class="legal-head">
           <h2 id="legal-title">{t(props.mode === 'accept' ? 'legal.titleAccept' : 'legal.titleRead')}</h2>
@@ -157,6 +173,6 @@ export function LegalDialog(props: Props) {
           <CreditsDialog onClose={() => { setCreditsOpen(false); }} />
         </ErrorBoundary>
       )}
-    </div>
+    </Frame>
   );
 }
