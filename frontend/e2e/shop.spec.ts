@@ -130,3 +130,27 @@ test.describe('shop page', () => {
     expect(await checks()).toBe(60);
   });
 });
+
+test.describe('shop at the smallest window', () => {
+  test.use({ viewport: { width: 980, height: 620 } });
+  const lone = { value: { ...catalog, items: [{ id: 's8-kestrum', grade: 'kestrum', price: 500, available: true }] } };
+  for (const [languages, shop, buy, signIn] of [
+    [['en-US'], 'Shop', 'Become Kestrum', 'Sign in with Microsoft'],
+    [['fr-FR'], 'Boutique', 'Devenir Kestrum', 'Se connecter avec Microsoft'],
+  ] as const) {
+    test(`a lone grade shows its button unscrolled, without "Most complete"; signed out, the sign-in is offered (${languages[0]})`, async ({ page }) => {
+      for (const restored of [player, null]) {
+        await openLauncher(page, { ...signedIn, login_restore: { value: restored }, shop_catalog: lone, login_begin: { pending: true } }, [...languages]);
+        await page.getByRole('navigation').getByRole('button', { name: shop, exact: true }).click();
+        await expect(page.getByRole('button', { name: buy })).toBeInViewport({ ratio: 1 });
+        await expect(page.locator('.shop-card')).not.toHaveClass(/featured/);
+        await expect(page.locator('.ribbon')).toHaveCount(0);
+      }
+      const login = page.locator('.shop-login').getByRole('button', { name: signIn });
+      await expect(login).toBeInViewport({ ratio: 1 });
+      await login.click();
+      await expect.poll(() => calls(page, 'login_begin')).toHaveLength(1);
+      await expect(page.locator('.login-box')).toBeVisible();
+    });
+  }
+});

@@ -55,7 +55,10 @@ function CurrentPage({ page, ...props }: Props & { page: Page }) {
     case 'optimize':
       return <OptimizePage state={props.state} store={props.store} actions={props.actions} />;
     case 'shop':
-      return <ShopPage connected={props.state.player !== null} player={props.state.player?.name ?? null} />;
+      return (
+        <ShopPage connected={props.state.player !== null} player={props.state.player?.name ?? null}
+          onLogin={() => void props.actions.startSignIn()} loginDisabled={props.state.busy} />
+      );
     default:
       return <section class="page" />;
   }

@@ -1,4 +1,4 @@
-import { BadgeCheck, CalendarClock, ExternalLink, Gamepad2, RefreshCw, ShieldCheck } from 'lucide-preact';
+import { BadgeCheck, CalendarClock, ExternalLink, Gamepad2, LogIn, RefreshCw, ShieldCheck } from 'lucide-preact';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { openUrl } from '../../hostApi';
 import { useI18n } from '../../i18n';
@@ -18,12 +18,15 @@ export const watchChecks = 60;
 interface Props {
   connected: boolean;
   player: string | null;
+  // The launcher's sign-in, offered to a player who is not signed in; disabled while busy.
+  onLogin: () => void;
+  loginDisabled: boolean;
 }
 
 // The season's grades with the price the player would pay now, and the purchase: the core
 // opens the checkout in the browser, then the page checks the grades every 5 s until the
 // bought one appears or 60 checks have been made.
-export function ShopPage({ connected, player }: Props) {
+export function ShopPage({ connected, player, onLogin, loginDisabled }: Props) {
   const { bcp47, t } = useI18n();
   const [catalog, setCatalog] = useState<Catalog | null>(null);
   const [owned, setOwned] = useState<Owned[]>([]);
@@ -139,7 +142,15 @@ export function ShopPage({ connected, player }: Props) {
         </button>
       </div>
       {error !== '' && <p class="alert-line" role="alert">{error}</p>}
-      {!connected && <p class="muted">{t('shop.needLogin')}</p>}
+      {!connected && (
+        <div class="shop-login">
+          <p class="muted">{t('shop.needLogin')}</p>
+          <button type="button" class="primary" disabled={loginDisabled} onClick={onLogin}>
+            <LogIn size={16} aria-hidden="true" />
+            {t('btn.login')}
+          </button>
+        </div>
+      )}
       {view !== null && (
         <ShopOverlays cards={view.cards} awaited={awaited} delivered={delivered} currency={currency}
           onCancel={cancelWatch} onClose={() => { setDelivered(null); }} />

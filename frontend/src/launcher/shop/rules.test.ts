@@ -52,6 +52,13 @@ describe('prices and card states', () => {
     ]);
   });
 
+  it('features the top grade only beside a less complete one', () => {
+    const featured = (shown: unknown[]) => summary(shopView(catalog(shown), [])).map((row) => row[4]);
+    expect(featured([items[2]])).toEqual([false]);
+    expect(featured([items[1], { ...items[1], id: 'other' }])).toEqual([false, false]);
+    expect(featured([items[0], items[2]])).toEqual([false, true]);
+  });
+
   it('hides unavailable items and unknown grades, which no card then names as included', () => {
     const view = shopView(catalog([{ ...items[0], available: false }, items[1], { id: 'x', grade: 'dragon', price: 1 }, items[2]]), []);
     expect(view.cards.map((card) => [card.item.id, card.below?.id])).toEqual([['s8-baldrune', undefined], ['s8-ulmet', 'baldrune']]);

@@ -132,7 +132,8 @@ export function shopView(catalog: Catalog, owned: readonly Owned[]): ShopView {
       grade,
       owned: mine,
       included,
-      featured: grade.tier === topShown && mine === undefined && !included,
+      // "Most complete" says something only beside a less complete grade.
+      featured: grade.tier === topShown && mine === undefined && !included && shown.some((other) => tierOf(other) < grade.tier),
       upgradePrice: Math.max(item.price - paidThisSeason, 0),
       below: belowItem === undefined ? undefined : gradeOf(belowItem.grade),
     };
