@@ -1,6 +1,6 @@
 import type { Locator, Page } from '@playwright/test';
 import type { Answer } from '../testing/fakeHost';
-import { expect, host, openLauncher, player, returningAnswers, test } from './fixtures';
+import { expect, host, openLauncher, openTool, player, returningAnswers, test } from './fixtures';
 
 // Past the gates, installed, signed in, with a launcher update offered.
 const offered: Record<string, Answer | Answer[]> = {
@@ -100,5 +100,39 @@ test.describe('statistics question', () => {
       });
       expect(empty).toBeLessThan(1);
     });
+  }
+});
+
+// The number of lines the text of `locator` takes.
+const lines = (locator: Locator) => locator.evaluate((el) => {
+  const range = document.createRange();
+  range.selectNodeContents(el);
+  return new Set([...range.getClientRects()].map((line) => Math.round(line.top))).size;
+});
+
+test.describe('tool window headers', () => {
+  // Each window at its smallest width: the optimization window has one size, the chat window
+  // a minimum width.
+  for (const [view, width, message] of [['optimization', 380, { t: 'optimization' }], ['chat', 340, { t: 'chat', available: false }]] as const) {
+    for (const languages of [['en-US'], ['fr-FR']] as const) {
+      test(`fit on one line each in the ${view} window at ${String(width)} px in ${languages[0]}`, async ({ page }) => {
+        await page.setViewportSize({ width, height: 620 });
+        for (const answers of [{}, { game_launched: { value: true } }, { bridge_state: { value: message } }]) {
+          await openTool(page, view, answers, [...languages]);
+          const head = page.locator('.live-head');
+          await expect(head.locator('.live-status')).toHaveClass(/is-/);
+          await expect(head.getByRole('heading', { level: 1 })).toBeVisible();
+          expect(await lines(head.getByRole('heading', { level: 1 }))).toBe(1);
+          expect(await lines(head.locator('.live-status'))).toBe(1);
+          const title = await rect(head.locator('.live-status'));
+          const heading = await rect(head.getByRole('heading', { level: 1 }));
+          const buttons = await rect(head.getByRole('button').first());
+          const close = await rect(head.getByRole('button').last());
+          expect(Math.max(title.right, heading.right)).toBeLessThanOrEqual(buttons.left);
+          expect(close.right).toBeLessThanOrEqual(width);
+          expect(await head.evaluate((el) => el.scrollWidth <= el.clientWidth)).toBe(true);
+        }
+      });
+    }
   }
 });

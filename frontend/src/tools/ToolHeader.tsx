@@ -62,9 +62,10 @@ export function ToolHeader({ title, icon, status, closeOnEscape }: Props) {
   return (
     <header class="live-head" onMouseDown={onMouseDown}>
       <img src={`/tools/${icon}.svg`} width={28} height={28} alt="" draggable={false} />
-      <h1>{title}</h1>
-      <span class={`live-status is-${status}`}>{t(statusKey[status])}</span>
-      <span class="sp" />
+      <div class="live-title">
+        <h1>{title}</h1>
+        <span class={`live-status is-${status}`}>{t(statusKey[status])}</span>
+      </div>
       <button type="button" class="live-icon" aria-pressed={pinned} aria-label={pinLabel} title={pinLabel} onClick={flipPin}>
         {pinned ? <PinOff size={16} aria-hidden="true" /> : <Pin size={16} aria-hidden="true" />}
       </button>
