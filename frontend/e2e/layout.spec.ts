@@ -136,3 +136,63 @@ test.describe('tool window headers', () => {
     }
   }
 });
+
+// Whether the focused element shows its focus ring whole: an outline of at least 2 px that no
+// edge of the window or of a clipping ancestor cuts. Says which element fails, and how.
+const ringShown = (page: Page) => page.evaluate(() => {
+  const el = document.activeElement;
+  if (!(el instanceof HTMLElement) || el === document.body) return 'ok: none';
+  const label = `${el.tagName.toLowerCase()}.${el.className} "${(el.getAttribute('aria-label') ?? el.textContent).trim().slice(0, 24)}"`;
+  const style = getComputedStyle(el);
+  const width = parseFloat(style.outlineWidth);
+  if (!el.matches(':focus-visible') || style.outlineStyle === 'none' || width < 2) return `${label}: no ring`;
+  const reach = Math.max(0, parseFloat(style.outlineOffset) + width);
+  const r = el.getBoundingClientRect();
+  const ring = { left: r.left - reach, top: r.top - reach, right: r.right + reach, bottom: r.bottom + reach };
+  const clips = [{ left: 0, top: 0, right: innerWidth, bottom: innerHeight, name: 'the window' }];
+  for (let up = el.parentElement; up !== null; up = up.parentElement) {
+    const s = getComputedStyle(up);
+    if (s.overflowX !== 'visible' || s.overflowY !== 'visible') {
+      const b = up.getBoundingClientRect();
+      clips.push({ left: b.left, top: b.top, right: b.right, bottom: b.bottom, name: up.className });
+    }
+  }
+  const cut = clips.find((c) => ring.left < c.left || ring.top < c.top || ring.right > c.right || ring.bottom > c.bottom);
+  return cut === undefined ? 'ok' : `${label}: ring cut by ${cut.name}`;
+});
+
+// Tabs once round the window's stops from its top; each shows its ring whole.
+async function expectEveryRingShown(page: Page) {
+  await page.locator('.titlebar-brand').click();
+  const seen: string[] = [];
+  for (let i = 0; i < 40; i++) {
+    await page.keyboard.press('Tab');
+    const shown = await ringShown(page);
+    if (shown === 'ok: none') break;
+    seen.push(shown);
+  }
+  expect(seen.length).toBeGreaterThan(3);
+  expect(seen.filter((line) => line !== 'ok')).toEqual([]);
+}
+
+test.describe('focus rings', () => {
+  for (const [width, height] of [[980, 620], [1600, 1000]] as const) {
+    test(`show whole on every stop of the home page at ${String(width)}×${String(height)}`, async ({ page }) => {
+      await page.setViewportSize({ width, height });
+      // A new player with the install options open, then a player ready to play with the
+      // news and the friends.
+      await openLauncher(page, returningAnswers);
+      await page.getByRole('button', { name: 'Options' }).click();
+      await expectEveryRingShown(page);
+      await openLauncher(page, {
+        ...offered,
+        'plugin:updater|check': { value: null },
+        launcher_feed: { value: { news: [{ url: 'https://orvane-valtrek.fr/n', cover: '', category: 'News', date: '2026-10-30', title: 'Season 8', description: 'Soon.' }], server: { online: true, players: 1, max: 80 } } },
+        friends: { value: [{ uuid: '00016a00-0000-0000-0000-000000000001', name: 'bea', online: true }] },
+        desktop_settings: { value: { close_to_tray: false, notifications: true, social: true, monitor: null, opening_simple: false } },
+      });
+      await expect(page.locator('.friends .fr')).toBeVisible();
+      await expectEveryRingShown(page);
+    });
+  }
+});
