@@ -39,6 +39,10 @@ export function useModalDialog(dialog: RefObject<HTMLDialogElement>, first: RefO
     const element = dialog.current;
     if (element === null) return;
     const before = document.activeElement;
+    // A dialog already open under this one is out of reach until this one goes: not every
+    // engine makes it inert by itself.
+    const under = [...document.querySelectorAll<HTMLDialogElement>('dialog[open]')].filter((other) => other !== element && !other.inert);
+    for (const other of under) other.inert = true;
     if (typeof element.showModal === 'function') element.showModal();
     else element.setAttribute('open', '');
     first.current?.focus();
@@ -49,6 +53,7 @@ export function useModalDialog(dialog: RefObject<HTMLDialogElement>, first: RefO
     return () => {
       element.removeEventListener('keydown', onKey);
       if (element.open) element.close();
+      for (const other of under) other.inert = false;
       if (before instanceof HTMLElement) before.focus();
     };
   }, [dialog, first]);

@@ -90,7 +90,7 @@ export function LegalDialog(props: Props) {
     setTickedAt((old) => old.map((value, i) => (i === current ? (on ? Date.now() : 0) : value)));
   };
 
-  return (
+  const frame = (
     <Frame props={props} panel={panel}>
       <div class="legal-box glass">
         <div class="legal-head">
@@ -168,11 +168,18 @@ export function LegalDialog(props: Props) {
           </div>
         )}
       </div>
+    </Frame>
+  );
+  // The credits open beside the documents, not inside them: each modal dialog keeps its own
+  // elements, and the documents' are out of reach while the credits show.
+  return (
+    <>
+      {frame}
       {creditsOpen && (
         <ErrorBoundary>
           <CreditsDialog onClose={() => { setCreditsOpen(false); }} />
         </ErrorBoundary>
       )}
-    </Frame>
+    </>
   );
 }
