@@ -15,7 +15,7 @@ export async function freePort() {
 }
 
 // WebDriver's codes of the keys the tests press.
-export const key = { tab: '\uE004', enter: '\uE007', escape: '\uE00C', space: '\uE00D', end: '\uE010' };
+export const key = { tab: '\uE004', enter: '\uE007', shift: '\uE008', escape: '\uE00C', space: '\uE00D', end: '\uE010' };
 
 export async function until(what, probe, timeoutMs = 20000, everyMs = 100) {
   const end = Date.now() + timeoutMs;
@@ -100,6 +100,12 @@ export class Driver {
   // (`key.tab`, ... or a character).
   press(...keys) {
     const actions = keys.flatMap((key) => [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }]);
+    return this.command('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  }
+
+  // Holds the keys down together, then lets them go (`key.shift`, `key.tab` for Shift+Tab).
+  chord(...keys) {
+    const actions = [...keys.map((value) => ({ type: 'keyDown', value })), ...[...keys].reverse().map((value) => ({ type: 'keyUp', value }))];
     return this.command('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
   }
 
