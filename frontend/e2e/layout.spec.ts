@@ -138,7 +138,8 @@ test.describe('tool window headers', () => {
 });
 
 // Whether the focused element shows its focus ring whole: an outline of at least 2 px that no
-// edge of the window or of a clipping ancestor cuts. Says which element fails, and how.
+// edge of the window or of a clipping ancestor cuts, on an element nothing lies over. Says
+// which element fails, and how.
 const ringShown = (page: Page) => page.evaluate(() => {
   const el = document.activeElement;
   if (!(el instanceof HTMLElement) || el === document.body) return 'ok: none';
@@ -158,21 +159,27 @@ const ringShown = (page: Page) => page.evaluate(() => {
     }
   }
   const cut = clips.find((c) => ring.left < c.left || ring.top < c.top || ring.right > c.right || ring.bottom > c.bottom);
-  return cut === undefined ? 'ok' : `${label}: ring cut by ${cut.name}`;
+  if (cut !== undefined) return `${label}: ring cut by ${cut.name}`;
+  const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+  return hit !== null && el.contains(hit) ? 'ok' : `${label}: covered by ${hit?.className ?? 'nothing'}`;
 });
 
-// Tabs once round the window's stops from its top; each shows its ring whole.
+// Tabs once round the window's stops from its top, then back with Shift+Tab; each shows its
+// ring whole and uncovered.
 async function expectEveryRingShown(page: Page) {
-  await page.locator('.titlebar-brand').click();
-  const seen: string[] = [];
-  for (let i = 0; i < 40; i++) {
-    await page.keyboard.press('Tab');
-    const shown = await ringShown(page);
-    if (shown === 'ok: none') break;
-    seen.push(shown);
+  for (const key of ['Tab', 'Shift+Tab']) {
+    await page.locator('.titlebar-brand').click();
+    const seen: string[] = [];
+    for (let i = 0; i < 40; i++) {
+      await page.keyboard.press(key);
+      const shown = await ringShown(page);
+      // Backwards from the top, the first step leaves the page.
+      if (shown === 'ok: none' && seen.length > 0) break;
+      if (shown !== 'ok: none') seen.push(shown);
+    }
+    expect(seen.length).toBeGreaterThan(3);
+    expect(seen.filter((line) => line !== 'ok'), key).toEqual([]);
   }
-  expect(seen.length).toBeGreaterThan(3);
-  expect(seen.filter((line) => line !== 'ok')).toEqual([]);
 }
 
 test.describe('focus rings', () => {
@@ -180,13 +187,12 @@ test.describe('focus rings', () => {
     test(`show whole on every stop of the home page at ${String(width)}×${String(height)}`, async ({ page }) => {
       await page.setViewportSize({ width, height });
       // A new player with the install options open, then a player ready to play with the
-      // news and the friends.
+      // news and the friends, and an update offered.
       await openLauncher(page, returningAnswers);
       await page.getByRole('button', { name: 'Options' }).click();
       await expectEveryRingShown(page);
       await openLauncher(page, {
         ...offered,
-        'plugin:updater|check': { value: null },
         launcher_feed: { value: { news: [{ url: 'https://orvane-valtrek.fr/n', cover: '', category: 'News', date: '2026-10-30', title: 'Season 8', description: 'Soon.' }], server: { online: true, players: 1, max: 80 } } },
         friends: { value: [{ uuid: '00016a00-0000-0000-0000-000000000001', name: 'bea', online: true }] },
         desktop_settings: { value: { close_to_tray: false, notifications: true, social: true, monitor: null, opening_simple: false } },

@@ -58,7 +58,7 @@ const overlaps = (driver, heading, buttons) => driver.execute(`
   return faults;`, [heading, buttons]);
 
 // Whether the focused element shows its focus ring whole: an outline of at least 2 px that no
-// edge of the window or of a clipping ancestor cuts.
+// edge of the window or of a clipping ancestor cuts, on an element nothing lies over.
 const ringShown = (driver) => driver.execute(`
   const el = document.activeElement;
   if (!el || el === document.body) return 'none';
@@ -77,7 +77,9 @@ const ringShown = (driver) => driver.execute(`
     }
   }
   const cut = clips.find((c) => r.left - reach < c.left || r.top - reach < c.top || r.right + reach > c.right || r.bottom + reach > c.bottom);
-  return cut ? label + ': ring cut by ' + cut.name : 'ok';`);
+  if (cut) return label + ': ring cut by ' + cut.name;
+  const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+  return hit && el.contains(hit) ? 'ok' : label + ': covered by ' + (hit ? hit.className : 'nothing');`);
 
 const inside = (driver, selector) => driver.execute(`return !!document.querySelector(arguments[0])?.contains(document.activeElement);`, [selector]);
 
@@ -151,16 +153,17 @@ describe('the launcher window layout', () => {
     await driver.command('POST', '/window/rect', { width: 980, height: 620 });
     await clickRail(driver, 'Home');
     await until('the news and the friends', () => driver.execute(`return !!document.querySelector('.cards .news-big') && !!document.querySelector('.friends .fr');`));
-    await driver.execute('document.activeElement.blur(); return true;');
-    const seen = [];
-    for (let i = 0; i < 30; i++) {
-      await driver.press(key.tab);
-      const shown = await ringShown(driver);
-      if (seen.includes(shown) && shown.includes('Minimize')) break;
-      seen.push(shown);
+    // Round the stops forwards, then backwards: the pane scrolls its stops in at its bottom,
+    // then at its top.
+    for (const keys of [[key.tab], [key.shift, key.tab]]) {
+      await driver.execute('document.activeElement.blur(); return true;');
+      const seen = [];
+      for (let i = 0; i < 16; i++) {
+        await driver.chord(...keys);
+        seen.push(await ringShown(driver));
+      }
+      assert.deepEqual(seen.filter((line) => line !== 'ok'), [], keys.length > 1 ? 'Shift+Tab' : 'Tab');
     }
-    assert.ok(seen.length > 8, seen.join('\n'));
-    assert.deepEqual(seen.filter((line) => line !== 'ok'), []);
   });
 
   it('makes the documents read again and the credits modal: Tab stays inside, Escape closes each, the focus goes back', async () => {
