@@ -1,5 +1,6 @@
 import { ImagePlus, Reply, Send } from 'lucide-preact';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
+import type { RefObject } from 'preact';
 import { useI18n } from '../i18n';
 import { bridgeSend } from '../tools/bridge';
 import { tabAfterKey } from '../tabKeys';
@@ -71,6 +72,7 @@ export function ConversationBody({ tabs, maxLength, self, mapOn, vanished }: Pro
   }, []);
 
   useLayoutEffect(scrollToEnd, [shown?.id, lastId]);
+  useFollowLayout(logRef, stick, shown !== undefined);
 
   const logActions = useMemo<LogActions>(
     () => ({
@@ -267,6 +269,32 @@ export function ConversationBody({ tabs, maxLength, self, mapOn, vanished }: Pro
       </LogActionsContext.Provider>
     </ChatMediaContext.Provider>
   );
+}
+
+// While the player is at the end, the log stays there when its rows change size after they
+// were drawn (a font or a picture arriving, a row measured again), not only when a message
+// arrives: the newest message is never left cut at the bottom.
+function useFollowLayout(logRef: RefObject<HTMLElement>, stick: RefObject<boolean>, shown: boolean) {
+  useEffect(() => {
+    const log = logRef.current;
+    if (!shown || log === null) return undefined;
+    const sizes = new ResizeObserver(() => {
+      if (stick.current === true) log.scrollTop = log.scrollHeight;
+    });
+    sizes.observe(log);
+    for (const row of log.children) sizes.observe(row);
+    const rows = new MutationObserver((records) => {
+      for (const record of records) {
+        for (const node of record.removedNodes) if (node instanceof Element) sizes.unobserve(node);
+        for (const node of record.addedNodes) if (node instanceof Element) sizes.observe(node);
+      }
+    });
+    rows.observe(log, { childList: true });
+    return () => {
+      rows.disconnect();
+      sizes.disconnect();
+    };
+  }, [shown]);
 }
 
 function VanishConfirm({ step, onCancel, onNext }: { step: number; onCancel: () => void; onNext: () => void }) {
