@@ -70,6 +70,8 @@ describe('every screen, for a look by hand', () => {
     // The sign-in screen stays while Microsoft is polled a few times.
     ({ world, driver } = await openOnFakeWorld(sandbox, { FAKE_JAVA_HOLD: hold, FAKE_JAVA_BRIDGE_SCRIPT: script },
       { worldFlags: ['--slow-sign-in'] }));
+    // A wait inside the page that does not end fails the walk instead of holding it.
+    await driver.command('POST', '/timeouts', { script: 20000 });
   });
 
   after(async () => {
@@ -90,20 +92,33 @@ describe('every screen, for a look by hand', () => {
     return true;`, [lang]);
 
   // Waits until the window shows what it will keep showing: the size asked, the language's
-  // texts, the fonts and pictures decoded, no finite animation running; then two frames.
+  // texts, the fonts and pictures loaded, no finite animation running.
   async function settled(lang) {
     await until('the language', () => driver.execute('return document.documentElement.lang === arguments[0];', [lang]));
     await until('the end of the animations', () => driver.execute(`return document.getAnimations()
       .every((a) => a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity);`));
-    await driver.executeAsync(`
-      const done = arguments[arguments.length - 1];
-      const pictures = [...document.images].map((image) => image.decode().catch(() => undefined));
-      Promise.all([document.fonts.ready, ...pictures]).then(() => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));`);
+    await until('the fonts and pictures', () => driver.execute(`
+      const waiting = [...document.images].filter((image) => !image.complete).map((image) => image.src.slice(0, 60));
+      return document.fonts.status === 'loaded' && waiting.length === 0 ? true : { fonts: document.fonts.status, waiting };`)
+      .then((ready) => ready === true));
   }
 
   async function shoot(name) {
     mkdirSync(shots, { recursive: true });
+    // The driver's picture is taken from a frame the web view draws after the request, and a
+    // still page draws none: the body's outline, too faint to see, changes on each of the next
+    // 120 frames so that the frames go on while the picture is taken.
+    await driver.execute(`const body = document.body.style;
+      let frame = 0;
+      const tick = () => {
+        body.outline = frame % 2 ? '1px solid rgba(0, 0, 0, 0.02)' : '1px solid rgba(0, 0, 0, 0.01)';
+        if (++frame < 120) requestAnimationFrame(tick);
+        else body.outline = '';
+      };
+      requestAnimationFrame(tick);
+      return true;`);
     writeFileSync(path.join(shots, `${name}.png`), await driver.screenshot());
+    process.stderr.write(`drawn: ${name}.png\n`);
   }
 
   async function resize(width, height) {
