@@ -152,6 +152,12 @@ test.describe('chat log', () => {
     await expect.poll(() => fullyVisible(page, 159)).toBe(true);
     await grow(159);
     await expect.poll(() => fullyVisible(page, 159)).toBe(true);
+    // The scroll event of the log's own move to its end, arriving after the content grew again.
+    await page.locator('#chat-msg-158').evaluate((row) => {
+      (row as HTMLElement).style.paddingBottom = '120px';
+      document.getElementById('chat-log')?.dispatchEvent(new Event('scroll'));
+    });
+    await expect.poll(() => fullyVisible(page, 159)).toBe(true);
 
     const log = page.locator('#chat-log');
     await log.evaluate((el) => { el.scrollTop = 0; el.dispatchEvent(new Event('scroll')); });
