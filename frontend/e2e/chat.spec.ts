@@ -110,23 +110,73 @@ test.describe('chat log', () => {
     Array.from({ length: count }, (_, i) => message(100 + i, '09:00:00', i % 2 === 0 ? 'Lou' : 'Max', `ligne ${String(i)}`, { at: at('09:00:00') + i * 1000 }));
   const withMessages = (messages: unknown[]) => ({ ...chat, tabs: [{ ...general, messages }] });
 
+  // What the player sees: the newest row inside the log's visible box, to a device pixel.
+  const fullyVisible = (page: Page, id: number) =>
+    page.evaluate((rowId) => {
+      const log = document.getElementById('chat-log');
+      const row = document.getElementById(`chat-msg-${String(rowId)}`);
+      if (log === null || row === null) return false;
+      const box = log.getBoundingClientRect();
+      const top = box.top + log.clientTop;
+      const shown = row.getBoundingClientRect();
+      const pixel = 1 / window.devicePixelRatio;
+      return shown.top >= top - pixel && shown.bottom <= top + log.clientHeight + pixel;
+    }, id);
+
   test('follows new messages only while the player is near the end, keeping the rows it has', async ({ page }) => {
     await openChat(page, withMessages(many(60)));
     const log = page.locator('#chat-log');
     const distance = () => log.evaluate((el) => el.scrollHeight - el.scrollTop - el.clientHeight);
-    await expect.poll(distance).toBeLessThan(1);
+    await expect.poll(() => fullyVisible(page, 159)).toBe(true);
     await page.locator('#chat-msg-159').evaluate((row) => { (window as unknown as { kept: Element }).kept = row; });
 
     await log.evaluate((el) => { el.scrollTop = el.scrollHeight - el.clientHeight - 200; el.dispatchEvent(new Event('scroll')); });
     await push(page, 'bridge-chat', withMessages(many(61)));
     await expect(page.locator('#chat-msg-160')).toBeAttached();
     expect(await distance()).toBeGreaterThan(150);
+    expect(await fullyVisible(page, 160)).toBe(false);
 
     await log.evaluate((el) => { el.scrollTop = el.scrollHeight - el.clientHeight - 30; el.dispatchEvent(new Event('scroll')); });
     await push(page, 'bridge-chat', withMessages(many(62)));
     await expect(page.locator('#chat-msg-161')).toBeAttached();
-    await expect.poll(distance).toBeLessThan(1);
+    await expect.poll(() => fullyVisible(page, 161)).toBe(true);
     expect(await page.locator('#chat-msg-159').evaluate((row) => (window as unknown as { kept: Element }).kept === row)).toBe(true);
+  });
+
+  test('stays at the end when rows change size after they were drawn, and not once the player scrolled away', async ({ page }) => {
+    await openChat(page, withMessages(many(60)));
+    await expect.poll(() => fullyVisible(page, 159)).toBe(true);
+    // A font or a picture arriving late: rows already drawn grow, the newest one last.
+    const grow = (id: number) => page.locator(`#chat-msg-${String(id)}`).evaluate((row) => { (row as HTMLElement).style.paddingBottom = '120px'; });
+    await grow(150);
+    await expect.poll(() => fullyVisible(page, 159)).toBe(true);
+    await grow(159);
+    await expect.poll(() => fullyVisible(page, 159)).toBe(true);
+    // The scroll event of the log's own move to its end, arriving after the content grew again.
+    await page.locator('#chat-msg-158').evaluate((row) => {
+      (row as HTMLElement).style.paddingBottom = '120px';
+      document.getElementById('chat-log')?.dispatchEvent(new Event('scroll'));
+    });
+    await expect.poll(() => fullyVisible(page, 159)).toBe(true);
+
+    const log = page.locator('#chat-log');
+    await log.evaluate((el) => { el.scrollTop = 0; el.dispatchEvent(new Event('scroll')); });
+    await grow(100);
+    await expect(page.locator('#chat-msg-100')).toBeInViewport();
+    expect(await log.evaluate((el) => el.scrollTop)).toBe(0);
+  });
+
+  test('a message whose time no date holds shows without one, and later messages show', async ({ page }) => {
+    const outOfRange = message(40, '09:00:00', 'Lou', 'venu du futur', { at: 1e16 });
+    await openChat(page, withMessages([message(39, '08:00:00', 'Max', 'avant'), outOfRange]));
+    const log = page.getByRole('log');
+    await expect(log.locator('#chat-msg-40')).toHaveText(/venu du futur/);
+    await expect(log.locator('#chat-msg-40')).not.toHaveAttribute('title', /./);
+    await expect(log.locator('.chat-time')).toHaveText(['08:00']);
+    await expect(log.locator('.chat-day')).toHaveText(['Today']);
+    await push(page, 'bridge-chat', withMessages([message(39, '08:00:00', 'Max', 'avant'), outOfRange, message(41, '09:10:00', 'Max', 'après')]));
+    await expect(log.locator('#chat-msg-41')).toHaveText(/après/);
+    await expect(log.locator('.chat-time')).toHaveText(['08:00', '09:10']);
   });
 
   test('a right click copies a message, and a quote brings its message back into view', async ({ page }) => {
@@ -211,7 +261,7 @@ test.describe('chat reactions and reports', () => {
     await row.hover();
     await row.getByRole('button', { name: 'Report' }).click();
     const menu = row.getByRole('group', { name: 'Report' });
-    await expect(menu.getByRole('button')).toHaveText(['Harassment', 'Spam', 'Inappropriate content', 'Other', '']);
+    await expect(menu.getByRole('button')).toHaveText(['Harassment', 'Spam', 'Inappropriate', 'Other', '']);
     await menu.getByRole('button', { name: 'Spam' }).click();
     await expect(menu).toBeVisible();
     expect(await sent(page, 'report')).toEqual([{ op: 'report', message: 11, reason: 'spam' }]);
@@ -261,10 +311,42 @@ test.describe('chat media', () => {
     expect(await sent(page, 'avatar')).toEqual([{ op: 'avatar', uuid: 'u-lou' }]);
   });
 
-  test('a failed picture reads unavailable', async ({ page }) => {
+  test.describe('a picture that reads unavailable', () => {
+    for (const [name, answer] of [
+      ['a failed answer', { failed: true, data: png }],
+      ['bytes that do not decode in a valid data: URL', { data: 'data:image/png;base64,AAAAAAAAAAAA' }],
+    ] as const) {
+      test(name, async ({ page }) => {
+        await openChat(page);
+        await push(page, 'bridge-chat-media', { kind: 'image', key: 'shot-1', ...answer });
+        await expect(page.locator('.chat-image')).toHaveText(['Image unavailable', 'Image unavailable']);
+        await expect(page.locator('.chat-image img')).toHaveCount(0);
+      });
+    }
+  });
+
+  test('listens for the answers before it asks: an answer given at once is shown', async ({ page }) => {
+    // A game that answers within the request itself, before anything else runs.
+    await page.addInitScript((picture) => {
+      let host: typeof window.__orvane;
+      Object.defineProperty(window, '__orvane', {
+        configurable: true,
+        get: () => host,
+        set(value: NonNullable<typeof window.__orvane>) {
+          const invoke = value.invoke.bind(value);
+          value.invoke = (name, args) => {
+            const result = invoke(name, args);
+            const payload = (args?.payload ?? {}) as Record<string, unknown>;
+            if (name === 'bridge_send' && payload.op === 'image') window.__fakeHost?.emit('bridge-chat-media', { kind: 'image', key: payload.media, data: picture });
+            return result;
+          };
+          host = value;
+        },
+      });
+    }, png);
     await openChat(page);
-    await push(page, 'bridge-chat-media', { kind: 'image', key: 'shot-1', failed: true, data: png });
-    await expect(page.locator('.chat-image')).toHaveText(['Image unavailable', 'Image unavailable']);
+    await expect(page.getByRole('img', { name: 'Image shared by Lou' })).toHaveAttribute('src', png);
+    expect(await sent(page, 'image')).toEqual([{ op: 'image', media: 'shot-1' }]);
   });
 
   test('place cards: one tile request per place, the player marked, distance and waypoint answers', async ({ page }) => {
@@ -281,8 +363,9 @@ test.describe('chat media', () => {
     const card = page.locator('#chat-msg-30 .chat-place');
     await expect(card.locator('.chat-place-info')).toHaveText('100 64 100 · Overworld');
     await expect(page.locator('#chat-msg-32 .chat-place-info')).toHaveText('0 64 0 · Nether');
-    await expect(card.locator('.chat-pin')).toHaveClass('chat-pin place');
-    await expect(page.locator('#chat-msg-32 .chat-pin')).toHaveClass('chat-pin');
+    // Until a tile comes, the map area holds its text alone: the marks belong to the tile.
+    await expect(card.locator('.chat-place-map')).toHaveText('Loading…');
+    await expect(page.locator('.chat-pin')).toHaveCount(0);
     expect(await sent(page, 'map')).toEqual([
       { op: 'map', dim: 'overworld', x: 100, z: 100 },
       { op: 'map', dim: 'minecraft:the_nether', x: 0, z: 0 },
@@ -290,11 +373,16 @@ test.describe('chat media', () => {
 
     await push(page, 'bridge-chat-media', { kind: 'me', dim: 'overworld', x: 160, y: 70, z: 130 });
     await expect(card.locator('.chat-place-distance')).toHaveText('67 blocks away, to the north-west');
-    await expect(card.locator('.chat-me')).toHaveAttribute('style', 'left: 75%; top: 75%;');
     await expect(page.locator('#chat-msg-32 .chat-place-distance')).toHaveCount(0);
+    await push(page, 'bridge-chat-media', { kind: 'map', key: 'overworld:100:100', data: png });
+    await expect(card.locator('.chat-place-map img')).toHaveAttribute('src', png);
+    await expect(card.locator('.chat-pin')).toHaveClass('chat-pin place');
+    await expect(card.locator('.chat-me')).toHaveAttribute('style', 'left: 75%; top: 75%;');
 
-    await push(page, 'bridge-chat-media', { kind: 'map', key: 'overworld:100:100', failed: true });
-    await expect(card.locator('.chat-place-map')).toContainText('Area unknown to your map');
+    const nether = page.locator('#chat-msg-32 .chat-place-map');
+    await push(page, 'bridge-chat-media', { kind: 'map', key: 'minecraft:the_nether:0:0', failed: true });
+    await expect(nether).toHaveText('Area unknown to your map');
+    await expect(nether.locator('.chat-pin')).toHaveCount(0);
 
     await card.getByRole('button', { name: '+ Waypoint' }).click();
     expect(await sent(page, 'waypoint')).toEqual([{ op: 'waypoint', dim: 'overworld', x: 100, y: 64, z: 100, sender: 'Lou' }]);

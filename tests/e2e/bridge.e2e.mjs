@@ -2,7 +2,8 @@
 // Java) links up through ORVANE_BRIDGE once launched; the chat window, opened from the tray
 // menu, shows the game's chat lines, and what the player types there reaches the game; the
 // window is dragged by its header with xdotool and kept on top; the optimization window shows
-// the game's frame rate and its quality choice reaches the game.
+// the game's frame rate and its quality choice reaches the game. A message whose time is out
+// of the dates' range does not stop the later ones, and a shared place shows the game's tile.
 //
 //   node --test tests/e2e/bridge.e2e.mjs   with ORVANE_LAUNCHER, ORVANE_FAKE_WORLD and
 //   ORVANE_FAKE_DESKTOP_BUS set
@@ -20,12 +21,14 @@ const optimization = {
   t: 'optimization', measured: true, fps: 144, target: 60, inWorld: true, enabled: true, tier: 1, choice: 'AUTO',
   level: 0, maxLevel: 5, steps: [], bottleneck: 'none', situation: 'world',
 };
-const chat = (text) => ({
-  t: 'chat', available: true, self: 'Alex_Orvane',
-  tabs: [{ id: 1, kind: 'public', unread: 0, messages: [
-    { id: 10, type: 'TEXT', text, from: 'Zed', mine: false, at: 1767225600000, reportable: true },
-  ] }],
+const line = (id, text, at = 1767225600000) => ({ id, type: 'TEXT', text, from: 'Zed', mine: false, at, reportable: true });
+const chat = (text, ...later) => ({
+  t: 'chat', available: true, self: 'Alex_Orvane', map: true,
+  tabs: [{ id: 1, kind: 'public', unread: 0, messages: [line(10, text), ...later] }],
 });
+// A time beyond the dates' range, then a shared place whose map tile the game sends.
+const future = line(11, 'venu du futur', 1e16);
+const place = line(12, '📌 X: 100, Y: 64, Z: 100 (overworld)', 1767225660000);
 
 function xdotool(...args) {
   return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
@@ -54,7 +57,9 @@ describe('the game bridge and the chat window', () => {
     received = path.join(sandbox.root, 'game-received');
     const script = path.join(sandbox.root, 'bridge-script');
     writeFileSync(script, [
-      JSON.stringify(optimization), JSON.stringify(chat('salut')), `#wait ${nextLine}`, JSON.stringify(chat('ça va ?')), '',
+      JSON.stringify(optimization), JSON.stringify(chat('salut')), `#wait ${nextLine}`, JSON.stringify(chat('ça va ?')),
+      `#wait ${nextLine}-future`, JSON.stringify(chat('ça va ?', future)),
+      `#wait ${nextLine}-place`, JSON.stringify(chat('ça va ?', future, place)), '',
     ].join('\n'));
     ({ world, driver } = await openOnFakeWorld(sandbox, {
       FAKE_JAVA_HOLD: hold, FAKE_JAVA_BRIDGE_SCRIPT: script, FAKE_JAVA_BRIDGE_RECORD: received,
@@ -102,6 +107,16 @@ describe('the game bridge and the chat window', () => {
     await until('the first chat line in the chat window', () => shows('salut'));
     writeFileSync(nextLine, '');
     await until('the next chat line in the chat window', () => shows('ça va ?'));
+    // A message whose time no date holds shows without a time, and the later ones still show;
+    // a shared place gets its map tile from the game.
+    writeFileSync(`${nextLine}-future`, '');
+    await until('the message out of the dates\' range', () => shows('venu du futur'));
+    writeFileSync(`${nextLine}-place`, '');
+    await until('the shared place after it', () => shows('100 64 100'));
+    assert.equal(await driver.execute('return document.querySelector("#chat-msg-11").title;'), '');
+    await until('the map tile of the place', () => driver.execute(`
+      const tile = document.querySelector('#chat-msg-12 .chat-place-map img');
+      return !!tile && tile.complete && tile.naturalWidth === 24;`));
 
     // A message typed in the chat window reaches the game, with its topic.
     const input = await driver.command('POST', '/element', { using: 'css selector', value: '#chat-input' });

@@ -34,7 +34,9 @@
 // a line "#wait {path}" until that file exists), and a line {"t":"ping"} every 10 s so that the link stays up. Every
 // line the launcher sends is appended to FAKE_JAVA_BRIDGE_RECORD (when set) as it arrives; a watch message is answered
 // by sending again the last script line of each watched topic, as a game shows its current state to a window that has
-// just opened.
+// just opened. The chat window's requests are answered at once on the topic "chat-media", as the game's mod does:
+// every picture, map tile and photo is one small picture of its own, avatars are unknown (the window draws initials),
+// the reaction set holds "+1" and a cake, and waypoints, reports and shared photos are accepted.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -46,6 +48,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -296,6 +299,10 @@ class BridgeClient {
 
   void answer(const std::string& line) {
     const auto parsed = nlohmann::json::parse(line, nullptr, false);
+    if (parsed.is_object() && parsed.value("t", "") == "chat") {
+      if (auto media = chat_media_answer(parsed); !media.is_null()) send(media.dump());
+      return;
+    }
     if (!parsed.is_object() || parsed.value("t", "") != "watch" || !parsed["topics"].is_array()) return;
     for (const auto& topic : parsed["topics"]) {
       std::string last;
@@ -305,6 +312,55 @@ class BridgeClient {
       }
       if (!last.empty()) send(last);
     }
+  }
+
+  // The answer to one of the chat window's requests, or null for a message that has none
+  // ("open", "send", "react", "openMap").
+  static nlohmann::json chat_media_answer(const nlohmann::json& request) {
+    // A 24 × 12 map tile (fields and a river) and a 16 × 9 picture.
+    static const std::string tile =
+        "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAABgAAAAMCAIAAAD3UuoiAAAAXklEQVR42mPImuYHRwk9bm55+yAITRyOcIkzYEpgmkWmQZhm"
+        "kW8QmllEGYRHEUnhxYDfNuLDi4Ggs4kMLwZi/E9MeDEQmV4IhhcD8QkPf3gxkJSC8YQXA6lZAVd4AQDHxG8YqvEL6QAAAABJRU5ErkJggg==";
+    static const std::string picture =
+        "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAABAAAAAJCAIAAAC0SDtlAAAA+klEQVR42hXLkdaGMAAA0O85x+PxsDMKBtFOeLEzCsMwDMMw7BH+"
+        "/uv3l4MhGIMpmAPBEqzBFuzBEZzBFdzBE7zBL0dDNEZTNEeiJVqjLdqjIzqjK7qjJ3rjF5IhGZMpmRPJkqzJluzJkZzJldzJk7zpC9mQjdmUzZls"
+        "ydZsy/bsyM7syu7syd78hWIoxmIq5kKxFGuxFXtxFGdxFXfxFG/5QjVUYzVVc6VaqrXaqr06qrO6qrt6qrd+oRmasZmaudEszdpszd4czdlczd08"
+        "zdu+wMDIxOzfwsrGzsHJxc3D6wvd0I3d1M2dbunWbuv27ujO7uru7une7g+EHghwnJ63qgAAAABJRU5ErkJggg==";
+    // A member as text: a string as it is, anything else as JSON ("100", "-5"), "" when absent.
+    const auto member = [&request](const char* name) {
+      const auto found = request.find(name);
+      if (found == request.end()) return std::string();
+      return found->is_string() ? found->get_ref<const std::string&>() : found->dump();
+    };
+    const auto joined = [&member](std::initializer_list<const char*> keys) {
+      std::string key;
+      for (const char* name : keys) key += (key.empty() ? "" : ":") + member(name);
+      return key;
+    };
+    const std::string op = member("op");
+    nlohmann::json media{{"t", "chat-media"}};
+    if (op == "image") {
+      media.update({{"kind", "image"}, {"key", member("media")}, {"data", picture}});
+    } else if (op == "map") {
+      media.update({{"kind", "map"}, {"key", joined({"dim", "x", "z"})}, {"data", tile}});
+    } else if (op == "avatar") {
+      media.update({{"kind", "avatar"}, {"key", member("uuid")}, {"failed", true}});
+    } else if (op == "reactionIcons") {
+      media.update({{"kind", "reactions"},
+                    {"icons", nlohmann::json::array({nlohmann::json::object({{"item", "orvane:plus_one"}}),
+                                                     nlohmann::json::object({{"item", "minecraft:cake"}, {"data", picture}})})}});
+    } else if (op == "photos") {
+      media.update({{"kind", "photos"}, {"items", nlohmann::json::array({nlohmann::json::object({{"name", "2026-12-18_10.00.00.png"}, {"thumb", picture}})})}});
+    } else if (op == "sharePhoto") {
+      media.update({{"kind", "shared"}, {"name", member("name")}, {"ok", true}});
+    } else if (op == "waypoint") {
+      media.update({{"kind", "waypoint"}, {"key", joined({"dim", "x", "y", "z"})}, {"ok", true}});
+    } else if (op == "report") {
+      media.update({{"kind", "report"}, {"key", member("message")}, {"ok", true}});
+    } else {
+      return nullptr;
+    }
+    return media;
   }
 
   int fd_ = -1;

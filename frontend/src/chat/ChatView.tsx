@@ -1,5 +1,6 @@
 import { useMemo } from 'preact/hooks';
 import { useI18n } from '../i18n';
+import { ErrorBoundary } from '../launcher/ErrorBoundary';
 import { useBridgeTopic, useGameStatus } from '../tools/bridge';
 import { ToolEmptyState } from '../tools/ToolEmptyState';
 import { ToolHeader } from '../tools/ToolHeader';
@@ -26,7 +27,10 @@ export function ChatView() {
   return (
     <main class="live">
       <ToolHeader title={t('chat.title')} icon="chat" status={status} closeOnEscape={false} />
-      <section class="live-body chat-host">{body}</section>
+      <section class="live-body chat-host">
+        {/* A conversation state that cannot be drawn leaves the frame; the next state is drawn afresh. */}
+        <ErrorBoundary resetKey={chat}>{body}</ErrorBoundary>
+      </section>
     </main>
   );
 }

@@ -1,5 +1,6 @@
 import { ImagePlus, Reply, Send } from 'lucide-preact';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
+import type { RefObject } from 'preact';
 import { useI18n } from '../i18n';
 import { bridgeSend } from '../tools/bridge';
 import { tabAfterKey } from '../tabKeys';
@@ -45,9 +46,14 @@ export function ConversationBody({ tabs, maxLength, self, mapOn, vanished }: Pro
   const messages = shown?.messages ?? [];
   const lastId = messages[messages.length - 1]?.id;
 
+  // Where the log last moved itself to its end: the scroll event of that move may come after
+  // the content grew again, and says nothing of the player's wish.
+  const followedTo = useRef<number | null>(null);
   const scrollToEnd = () => {
     const log = logRef.current;
-    if (stick.current && log !== null) log.scrollTop = log.scrollHeight;
+    if (!stick.current || log === null) return;
+    log.scrollTop = log.scrollHeight;
+    followedTo.current = log.scrollTop;
   };
 
   useEffect(() => {
@@ -71,6 +77,7 @@ export function ConversationBody({ tabs, maxLength, self, mapOn, vanished }: Pro
   }, []);
 
   useLayoutEffect(scrollToEnd, [shown?.id, lastId]);
+  useFollowLayout(logRef, scrollToEnd, shown !== undefined);
 
   const logActions = useMemo<LogActions>(
     () => ({
@@ -194,7 +201,10 @@ export function ConversationBody({ tabs, maxLength, self, mapOn, vanished }: Pro
           <div class="chat-log" id="chat-log" role="log" aria-labelledby={`chat-tab-${String(shown.id)}`} tabIndex={0} ref={logRef}
             onScroll={() => {
               const log = logRef.current;
-              if (log !== null) stick.current = log.scrollHeight - log.scrollTop - log.clientHeight < stickPx;
+              if (log === null) return;
+              if (followedTo.current !== null && Math.abs(log.scrollTop - followedTo.current) < 1) return;
+              followedTo.current = null;
+              stick.current = log.scrollHeight - log.scrollTop - log.clientHeight < stickPx;
             }}>
             {messages.length === 0 ? (
               <p class="muted chat-none">{t('chat.noMessages')}</p>
@@ -267,6 +277,31 @@ export function ConversationBody({ tabs, maxLength, self, mapOn, vanished }: Pro
       </LogActionsContext.Provider>
     </ChatMediaContext.Provider>
   );
+}
+
+// While the player is at the end, the log stays there when its rows change size after they
+// were drawn (a font or a picture arriving, a row measured again), not only when a message
+// arrives: the newest message is never left cut at the bottom.
+// `follow` moves the log to its end when the player is there; it reads only refs.
+function useFollowLayout(logRef: RefObject<HTMLElement>, follow: () => void, shown: boolean) {
+  useEffect(() => {
+    const log = logRef.current;
+    if (!shown || log === null) return undefined;
+    const sizes = new ResizeObserver(follow);
+    sizes.observe(log);
+    for (const row of log.children) sizes.observe(row);
+    const rows = new MutationObserver((records) => {
+      for (const record of records) {
+        for (const node of record.removedNodes) if (node instanceof Element) sizes.unobserve(node);
+        for (const node of record.addedNodes) if (node instanceof Element) sizes.observe(node);
+      }
+    });
+    rows.observe(log, { childList: true });
+    return () => {
+      rows.disconnect();
+      sizes.disconnect();
+    };
+  }, [shown]);
 }
 
 function VanishConfirm({ step, onCancel, onNext }: { step: number; onCancel: () => void; onNext: () => void }) {

@@ -1,4 +1,4 @@
-import { useEffect } from 'preact/hooks';
+import { useCallback, useEffect, useState } from 'preact/hooks';
 import { useI18n } from '../i18n';
 import { avatarHue, initialOf } from './chatRules';
 import type { ChatEntry } from './chatTypes';
@@ -14,15 +14,26 @@ export function ImageBlock({ mediaKey, from }: { mediaKey: string; from: string 
     media.requestImage(mediaKey);
   }, [mediaKey]);
   const entry = media.state.media.get(`image:${mediaKey}`);
+  const [data, broken] = usePicture(entry?.data ?? null);
   return (
     <div class="chat-image">
-      {entry?.data ? (
-        <img src={entry.data} alt={t('chat.imageAlt', { from })} onLoad={log.imageLoaded} />
+      {data !== null ? (
+        <img src={data} alt={t('chat.imageAlt', { from })} onLoad={log.imageLoaded} onError={broken} />
       ) : (
-        <span class="chat-image-wait">{t(entry?.failed ? 'chat.imageFailed' : 'chat.imageLoading')}</span>
+        <span class="chat-image-wait">{t(entry !== undefined ? 'chat.imageFailed' : 'chat.imageLoading')}</span>
       )}
     </div>
   );
+}
+
+// A picture the game sent, and what its element calls when the bytes inside the data: URL do
+// not decode: from then on that picture reads as null, as if the game had sent none.
+export function usePicture(data: string | null): [string | null, () => void] {
+  const [broken, setBroken] = useState<string | null>(null);
+  const markBroken = useCallback(() => {
+    setBroken(data);
+  }, [data]);
+  return [data !== null && data !== broken ? data : null, markBroken];
 }
 
 // The face of another player's group: their avatar, else their initial on a colour of
@@ -33,8 +44,8 @@ export function Avatar({ message }: { message: ChatEntry }) {
   useEffect(() => {
     if (uuid !== null) media.requestAvatar(uuid);
   }, [uuid]);
-  const picture = uuid === null ? null : media.state.avatars.get(uuid);
-  if (picture) return <img class="chat-avatar face" src={picture} alt="" draggable={false} />;
+  const [picture, broken] = usePicture((uuid === null ? null : media.state.avatars.get(uuid)) ?? null);
+  if (picture !== null) return <img class="chat-avatar face" src={picture} alt="" draggable={false} onError={broken} />;
   return (
     <span class="chat-avatar" aria-hidden="true" style={{ background: `hsl(${String(avatarHue(message.from))}, 45%, 38%)` }}>
       {initialOf(message.from)}

@@ -3,7 +3,7 @@ import { useMemo } from 'preact/hooks';
 import { useI18n } from '../i18n';
 import { shownBadges } from './chatRules';
 import type { ChatEntry } from './chatTypes';
-import { bubbleShape, dayName, groupMessages, type GroupItem } from './grouping';
+import { bubbleShape, datable, dayName, groupMessages, type GroupItem } from './grouping';
 import type { OpenMenu } from './logActions';
 import { Avatar } from './MediaParts';
 import { MessageRow } from './MessageRow';
@@ -86,12 +86,15 @@ function GroupView({ group, showNames, self, mapOn, menu, time }: GroupProps) {
           </p>
         )}
         {group.messages.map((message, index) => (
-          <MessageRow key={message.id} message={message} shape={bubbleShape(index, group.messages.length)} time={time.format(message.at)}
-            self={self} mapOn={mapOn} menu={menu !== null && menu.id === message.id ? menu.kind : null} />
+          <MessageRow key={message.id} message={message} shape={bubbleShape(index, group.messages.length)}
+            time={datable(message.at) ? time.format(message.at) : ''} self={self} mapOn={mapOn}
+            menu={menu !== null && menu.id === message.id ? menu.kind : null} />
         ))}
-        <time class="chat-time" dateTime={new Date(last.at).toISOString()}>
-          {time.format(last.at)}
-        </time>
+        {datable(last.at) && (
+          <time class="chat-time" dateTime={new Date(last.at).toISOString()}>
+            {time.format(last.at)}
+          </time>
+        )}
       </div>
     </article>
   );

@@ -60,7 +60,7 @@ export function MessageRow({ message, shape, time, self, mapOn, menu }: RowProps
     );
 
   return (
-    <div id={`chat-msg-${String(message.id)}`} class={menu === null ? 'chat-msg' : 'chat-msg open'} title={time}>
+    <div id={`chat-msg-${String(message.id)}`} class={menu === null ? 'chat-msg' : 'chat-msg open'} title={time === '' ? undefined : time}>
       {message.reply && (
         <button type="button" class="chat-quote" onClick={() => {
           if (message.reply) log.quote(message.reply.id);

@@ -1,6 +1,7 @@
 import { Copy, Map as MapIcon, MapPin } from 'lucide-preact';
 import { useEffect, useState } from 'preact/hooks';
 import { useI18n } from '../i18n';
+import { usePicture } from './MediaParts';
 import { dimensionKey, mapKey, positionKey, whereabouts, type Place } from './places';
 import { useMedia } from './useChatMedia';
 
@@ -16,6 +17,7 @@ export function PlaceCard({ place, sender, mapOn }: { place: Place; sender: stri
   }, [mapOn, key]);
 
   const tile = media.state.media.get(`map:${mapKey(place)}`);
+  const [tileData, tileBroken] = usePicture(tile?.data ?? null);
   const where = whereabouts(place, media.state.me);
   const waypoint = media.state.waypoints.get(key);
   const coordinates = `${String(place.x)} ${String(place.y)} ${String(place.z)}`;
@@ -35,14 +37,17 @@ export function PlaceCard({ place, sender, mapOn }: { place: Place; sender: stri
   return (
     <div class="chat-place">
       <div class="chat-place-map">
-        {tile?.data ? (
-          <img src={tile.data} alt="" draggable={false} />
+        {tileData !== null ? (
+          <>
+            <img src={tileData} alt="" draggable={false} onError={tileBroken} />
+            {/* The pin and the player's mark belong to the tile: without one they would lie over the text. */}
+            <span class={place.place ? 'chat-pin place' : 'chat-pin'} aria-hidden="true" />
+            {where?.marker && (
+              <span class="chat-me" aria-hidden="true" style={{ left: `${String(where.marker.left)}%`, top: `${String(where.marker.top)}%` }} />
+            )}
+          </>
         ) : (
-          <span class="chat-place-wait">{t(tile?.failed || !mapOn ? 'chat.mapUnknown' : 'chat.imageLoading')}</span>
-        )}
-        <span class={place.place ? 'chat-pin place' : 'chat-pin'} aria-hidden="true" />
-        {where?.marker && (
-          <span class="chat-me" aria-hidden="true" style={{ left: `${String(where.marker.left)}%`, top: `${String(where.marker.top)}%` }} />
+          <span class="chat-place-wait">{t(tile !== undefined || !mapOn ? 'chat.mapUnknown' : 'chat.imageLoading')}</span>
         )}
       </div>
       <p class="chat-place-info">

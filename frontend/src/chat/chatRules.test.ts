@@ -33,6 +33,11 @@ describe('message groups', () => {
       [entry(1, '2026-12-17T23:59:00'), entry(2, '2026-12-18T00:01:00')],
       ['day-1', [1], 'day-2', [2]],
     ],
+    [
+      'a time no date holds stays under the day before it',
+      [entry(1, '2026-12-18T10:00:00'), { ...entry(2, '2026-12-18T10:00:01'), at: 1e16 }, entry(3, '2026-12-18T10:00:02')],
+      ['day-1', [1], [2, 3]],
+    ],
     ['repeated ids keep keys apart', [entry(0, '2026-12-18T10:00:00', 'A'), entry(0, '2026-12-18T10:00:00', 'B')], ['day-0', [0], [0]]],
   ])('%s', (_case, messages, expected) => {
     expect(shape(groupMessages(messages))).toEqual(expected);
@@ -47,8 +52,26 @@ describe('message groups', () => {
     ['2026-12-18T00:00:00', 'today'],
     ['2026-12-17T23:59:59', 'yesterday'],
     ['2026-12-16T12:00:00', 'date'],
+    ['+275760-09-14T00:00:00Z', 'date'],
   ])('a message of %s is %s', (when, name) => {
-    expect(dayName(at(when), at('2026-12-18T15:00:00'))).toBe(name);
+    expect(dayName(when.startsWith('+') ? 1e16 : at(when), at('2026-12-18T15:00:00'))).toBe(name);
+  });
+
+  // Days that a clock change makes 23 or 25 hours long: yesterday is the calendar date before
+  // today's, never the date 24 hours ago.
+  it.each([
+    ['after a 23-hour day, that day', '2026-03-29T12:00:00', '2026-03-30T00:30:00', 'yesterday'],
+    ['after a 23-hour day, the day before it', '2026-03-28T23:00:00', '2026-03-30T00:30:00', 'date'],
+    ['after a 25-hour day, that day', '2026-10-25T00:10:00', '2026-10-26T23:50:00', 'yesterday'],
+    ['late on the day after a 25-hour day, that very day', '2026-10-26T00:10:00', '2026-10-26T23:50:00', 'today'],
+  ])('in Paris, %s', (_case, when, now, name) => {
+    const zone = process.env.TZ;
+    process.env.TZ = 'Europe/Paris';
+    try {
+      expect(dayName(at(when), at(now))).toBe(name);
+    } finally {
+      process.env.TZ = zone;
+    }
   });
 });
 

@@ -2,7 +2,6 @@
 import type { ChatEntry } from './chatTypes';
 
 export const groupGapMs = 300_000;
-export const dayMs = 86_400_000;
 
 export interface DayItem {
   kind: 'day';
@@ -19,10 +18,14 @@ export interface GroupItem {
 
 export type LogItem = DayItem | GroupItem;
 
-// The local calendar date of a time.
+const dayText = (date: Date) => `${String(date.getFullYear())}-${String(date.getMonth() + 1)}-${String(date.getDate())}`;
+
+// Whether a date holds the time: a game may send one beyond the dates' range (±8.64e15 ms).
+export const datable = (at: number): boolean => !Number.isNaN(new Date(at).getTime());
+
+// The local calendar date of a time; an empty text for a time no date holds.
 export function dayOf(at: number): string {
-  const date = new Date(at);
-  return `${String(date.getFullYear())}-${String(date.getMonth() + 1)}-${String(date.getDate())}`;
+  return datable(at) ? dayText(new Date(at)) : '';
 }
 
 export function groupMessages(messages: readonly ChatEntry[]): LogItem[] {
@@ -39,7 +42,8 @@ export function groupMessages(messages: readonly ChatEntry[]): LogItem[] {
   let group: GroupItem | null = null;
   for (const [index, message] of messages.entries()) {
     const messageDay = dayOf(message.at);
-    if (messageDay !== day) {
+    // A message whose time no date holds stays under the separator before it.
+    if (messageDay !== '' && messageDay !== day) {
       items.push({ kind: 'day', key: keyOf('day-', message.id, index), at: message.at });
       day = messageDay;
       group = null;
@@ -65,11 +69,15 @@ export function groupMessages(messages: readonly ChatEntry[]): LogItem[] {
 
 export type DayName = 'today' | 'yesterday' | 'date';
 
+// Yesterday is the calendar date before today's, whatever the length of the days between
+// (a clock change makes one 23 or 25 hours long).
 export function dayName(at: number, now: number): DayName {
   const day = dayOf(at);
-  if (day === dayOf(now)) return 'today';
-  if (day === dayOf(now - dayMs)) return 'yesterday';
-  return 'date';
+  if (day === '') return 'date';
+  const today = new Date(now);
+  if (day === dayText(today)) return 'today';
+  const before = new Date(today.getFullYear(), today.getMonth(), today.getDate() - 1);
+  return day === dayText(before) ? 'yesterday' : 'date';
 }
 
 export type BubbleShape = 'single' | 'first' | 'mid' | 'last';

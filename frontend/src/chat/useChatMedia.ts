@@ -1,8 +1,8 @@
 // The chat's requests to the game for pictures, positions and reports, and the answers that
 // come back as "bridge-chat-media" events, for as long as one conversation body is shown.
 import { createContext } from 'preact';
-import { useContext, useMemo, useRef, useState } from 'preact/hooks';
-import { useHostEvent } from '../hooks';
+import { useContext, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { listen, type Unlisten } from '../hostApi';
 import { bridgeSend } from '../tools/bridge';
 import { applyMediaEvent, emptyMedia, type MediaState } from './media';
 import { mapKey, type Position } from './places';
@@ -29,17 +29,44 @@ const send = (payload: Record<string, unknown>) => bridgeSend('chat', payload);
 export function useChatMedia(): ChatMedia {
   const [state, setState] = useState<MediaState>(emptyMedia);
   const requested = useRef(new Set<string>());
+  // The keyed requests made before the host confirmed that this window listens for the
+  // answers (the rows ask as they first draw, before this body's own effects run); null
+  // once it listens. A request sent earlier could be answered into no listener, and it is
+  // never asked again.
+  const waiting = useRef<Record<string, unknown>[] | null>([]);
 
-  useHostEvent('bridge-chat-media', (payload: unknown) => {
-    setState((before) => applyMediaEvent(before, payload, requested.current));
-  });
+  useEffect(() => {
+    let live = true;
+    let stop: Unlisten | undefined;
+    listen<unknown>('bridge-chat-media', (event) => {
+      if (live) setState((before) => applyMediaEvent(before, event.payload, requested.current));
+    }).then(
+      (unlisten) => {
+        if (!live) {
+          unlisten();
+          return;
+        }
+        stop = unlisten;
+        const queued = waiting.current ?? [];
+        waiting.current = null;
+        for (const payload of queued) void send(payload);
+      },
+      () => undefined,
+    );
+    return () => {
+      live = false;
+      stop?.();
+    };
+  }, []);
 
   const actions = useMemo<ChatMediaActions>(() => {
-    // A keyed request goes out once while the body lives, whatever became of it.
+    // A keyed request goes out once while the body lives, whatever became of it, and only
+    // once the answers have a listener.
     const once = (key: string, payload: Record<string, unknown>) => {
       if (requested.current.has(key)) return;
       requested.current.add(key);
-      void send(payload);
+      if (waiting.current === null) void send(payload);
+      else waiting.current.push(payload);
     };
     return {
       requestImage: (mediaKey) => {

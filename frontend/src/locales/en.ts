@@ -307,7 +307,7 @@ export const en: Readonly<Record<string, string>> = {
   'chat.reportFailed': 'This message could not be reported.',
   'chat.reason.harcelement': 'Harassment',
   'chat.reason.spam': 'Spam',
-  'chat.reason.inapproprie': 'Inappropriate content',
+  'chat.reason.inapproprie': 'Inappropriate',
   'chat.reason.autre': 'Other',
   'chat.copy': 'Copy the coordinates',
   'chat.copied': 'Copied',

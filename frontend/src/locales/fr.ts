@@ -307,7 +307,7 @@ export const fr: Readonly<Record<string, string>> = {
   'chat.reportFailed': 'Impossible de signaler ce message.',
   'chat.reason.harcelement': 'Harcèlement',
   'chat.reason.spam': 'Spam',
-  'chat.reason.inapproprie': 'Contenu inapproprié',
+  'chat.reason.inapproprie': 'Inapproprié',
   'chat.reason.autre': 'Autre',
   'chat.copy': 'Copier les coordonnées',
   'chat.copied': 'Copié',
