@@ -18,10 +18,19 @@ namespace {
 constexpr std::size_t min_secret_bytes = 8;
 constexpr std::size_t read_chunk = 256 * 1024;
 
+bool holds_break_byte(const std::string& secret) { return std::ranges::any_of(secret, is_break_byte); }
+
+std::vector<std::string> piece_secrets(std::span<const std::string> secrets) {
+  std::vector<std::string> found;
+  for (const auto& secret : secrets)
+    if (secret.size() >= min_secret_bytes && !holds_break_byte(secret)) found.push_back(secret);
+  return found;
+}
+
 std::vector<StreamedSecret> streamed_secrets(std::span<const std::string> secrets) {
   std::vector<StreamedSecret> streamed;
   for (const auto& secret : secrets)
-    if (secret.size() >= min_secret_bytes) streamed.emplace_back(secret);
+    if (secret.size() >= min_secret_bytes && holds_break_byte(secret)) streamed.emplace_back(secret);
   return streamed;
 }
 
@@ -43,7 +52,7 @@ std::string mask_line(std::string_view line, std::span<const std::string> secret
 }
 
 MaskedLogReader::MaskedLogReader(std::span<const std::string> secrets, MaskingLimits limits)
-    : secrets_(streamed_secrets(secrets)), limits_(limits) {}
+    : piece_secrets_(piece_secrets(secrets)), streamed_secrets_(streamed_secrets(secrets)), limits_(limits) {}
 
 MaskedLogReader::~MaskedLogReader() { close(); }
 
@@ -80,7 +89,7 @@ void MaskedLogReader::close() {
   at_end_ = false;
   inside_masked_run_ = false;
   after_flag_ = false;
-  for (auto& secret : secrets_) secret.reset();
+  for (auto& secret : streamed_secrets_) secret.reset();
   raw_.clear();
   pending_.clear();
   pending_pos_ = 0;
@@ -108,15 +117,20 @@ common::Result<bool> MaskedLogReader::fill() {
   const bool more = got > 0;
   // A character cut by the read waits for its end; at the end of the file it is invalid.
   const std::size_t cut_character = more ? common::incomplete_utf8_tail(raw_) : 0;
-  repaired_.clear();
-  common::append_utf8_lossy(repaired_, std::string_view(raw_).substr(0, raw_.size() - cut_character));
-  raw_.erase(0, raw_.size() - cut_character);
-  for (auto& secret : secrets_) {
-    unsecret_.clear();
-    secret.pass(repaired_, !more, unsecret_);
-    repaired_.swap(unsecret_);
+  const std::string_view complete = std::string_view(raw_).substr(0, raw_.size() - cut_character);
+  if (streamed_secrets_.empty()) {
+    common::append_utf8_lossy(pending_, complete);
+  } else {
+    scratch_[0].clear();
+    common::append_utf8_lossy(scratch_[0], complete);
+    for (auto& secret : streamed_secrets_) {
+      scratch_[1].clear();
+      secret.pass(scratch_[0], !more, scratch_[1]);
+      scratch_[0].swap(scratch_[1]);
+    }
+    pending_.append(scratch_[0]);
   }
-  pending_.append(repaired_);
+  raw_.erase(0, raw_.size() - cut_character);
   return more;
 }
 
@@ -157,14 +171,32 @@ void MaskedLogReader::mask_pending(bool at_end) {
       after_flag_ = false;
       continue;
     }
-    append_without_tokens(output_, text.substr(0, cut), after_flag_);
+    mask_piece(text.substr(0, cut));
     pending_pos_ += cut;
   }
   pending_.erase(0, pending_pos_);
   pending_pos_ = 0;
 }
 
+void MaskedLogReader::mask_piece(std::string_view piece) {
+  std::string_view text = piece;
+  std::size_t side = 0;
+  for (const auto& secret : piece_secrets_) {
+    if (find_secret(text, secret) == std::string_view::npos) continue;
+    scratch_[side].clear();
+    append_without_secret(scratch_[side], text, secret);
+    text = scratch_[side];
+    side ^= 1U;
+  }
+  append_without_tokens(output_, text, after_flag_);
+}
+
 common::Result<std::size_t> MaskedLogReader::read(char* out, std::size_t size) {
+  if (output_.size() - output_pos_ < size && !at_end_) {
+    // What was handed out goes before more comes, so that the text waiting stays bounded.
+    output_.erase(0, output_pos_);
+    output_pos_ = 0;
+  }
   while (output_.size() - output_pos_ < size && !at_end_) {
     auto more = fill();
     if (!more) return common::fail(std::move(more).error());
@@ -174,10 +206,6 @@ common::Result<std::size_t> MaskedLogReader::read(char* out, std::size_t size) {
   const std::size_t count = std::min(size, output_.size() - output_pos_);
   std::copy_n(output_.data() + output_pos_, count, out);
   output_pos_ += count;
-  if (output_pos_ == output_.size()) {
-    output_.clear();
-    output_pos_ = 0;
-  }
   return count;
 }
 

@@ -8,8 +8,9 @@
 // 2. the value that follows "--accessToken", whatever separates the two, so that the
 //    tokens of earlier sessions are masked too;
 // 3. every JWT, wherever it starts in a run of Base64 characters and dots.
-// A file's secrets are found across its lines; a flag's value or a JWT is found within its
-// line only, so that a token cut by a line break is not recognised on either side.
+// A given secret is found wherever it occurs in a file, across its lines too; a flag's value
+// or a JWT is found within its line only, so that a token cut by a line break is not
+// recognised on either side.
 
 #include <cstddef>
 #include <filesystem>
@@ -62,16 +63,20 @@ class MaskedLogReader {
  private:
   [[nodiscard]] common::Status open_at(int folder, const std::filesystem::path& name,
                                        const std::filesystem::path& shown);
-  // Reads more of the file, repairs its UTF-8 and masks its secrets into `pending_`; false
-  // at its end (or its bound).
+  // Reads more of the file into `pending_`, its UTF-8 repaired and the secrets that hold a
+  // break byte masked; false at its end (or its bound).
   [[nodiscard]] common::Result<bool> fill();
-  // Masks the flag values and JWTs of what `pending_` holds of whole lines (all of it at the
-  // end of the file) into `output_`.
+  // Masks what `pending_` holds of whole lines (all of it at the end of the file) into
+  // `output_`, in pieces that no other secret and no token crosses.
   void mask_pending(bool at_end);
+  void mask_piece(std::string_view piece);
   // Drops the rest of a run masked whole; false when `pending_` ends inside it.
   bool skip_masked_run();
 
-  std::vector<StreamedSecret> secrets_;
+  // A secret without a break byte never crosses a place where the text is cut into pieces,
+  // so it is sought in each piece; one with a break byte is sought in the text as it is read.
+  std::vector<std::string> piece_secrets_;
+  std::vector<StreamedSecret> streamed_secrets_;
   MaskingLimits limits_;
   std::filesystem::path path_;
   int fd_ = -1;
@@ -80,8 +85,7 @@ class MaskedLogReader {
   bool inside_masked_run_ = false;  // an over-long token-like run already masked
   bool after_flag_ = false;         // the text masked so far ends with "--accessToken" and separators
   std::string raw_;                 // bytes read, a character cut at their end kept for the next read
-  std::string repaired_;            // scratch: the text of a read, then of each secret's pass
-  std::string unsecret_;            // scratch: the other side of each secret's pass
+  std::string scratch_[2];          // the text of a read or a piece through each secret's pass
   std::string pending_;             // text whose secrets are masked, its tokens not yet
   std::size_t pending_pos_ = 0;
   std::string output_;  // masked bytes not handed out yet

@@ -4,12 +4,12 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 namespace orvane::support {
 namespace {
 
 constexpr std::string_view access_token_flag = "--accessToken";
-constexpr std::string_view jwt_start = "eyJ";
 
 enum ByteClass : std::uint8_t {
   breaks = 1U << 0U,     // ends a flag's value; never inside a token
@@ -36,10 +36,24 @@ constexpr std::array<std::uint8_t, 256> byte_classes = [] {
 
 bool has(char c, ByteClass wanted) { return (byte_classes[static_cast<unsigned char>(c)] & wanted) != 0; }
 
-std::size_t find_in(std::string_view text, std::string_view needle, std::size_t from) {
+// The flag, with its shift table built once: lines full of flags cost no set-up per flag.
+std::size_t find_flag(std::string_view text, std::size_t from) {
+  static const std::boyer_moore_horspool_searcher searcher(access_token_flag.begin(), access_token_flag.end());
   if (from >= text.size()) return std::string_view::npos;
-  const void* hit = ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
-  return hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+  const auto hit = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), searcher);
+  return hit == text.end() ? std::string_view::npos : static_cast<std::size_t>(hit - text.begin());
+}
+
+// "eyJ", found by its rarest byte in logs, the "J".
+std::size_t find_jwt_start(std::string_view text, std::size_t from) {
+  for (std::size_t at = from + 2; at < text.size();) {
+    const void* hit = std::memchr(text.data() + at, 'J', text.size() - at);
+    if (hit == nullptr) break;
+    at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    if (text[at - 1] == 'y' && text[at - 2] == 'e') return at - 2;
+    ++at;
+  }
+  return std::string_view::npos;
 }
 
 // Replaces the value that starts at or after `from` (past the separators) of a flag; answers
@@ -82,7 +96,7 @@ void append_without_flag_values(std::string& out, std::string_view text, bool& a
     search = values.mask_value(0, after_flag);
   }
   while (!after_flag) {
-    const std::size_t flag = find_in(text, access_token_flag, search);
+    const std::size_t flag = find_flag(text, search);
     if (flag == std::string_view::npos) break;
     const std::size_t after = flag + access_token_flag.size();
     if (after < text.size() && has(text[after], word)) {
@@ -94,34 +108,49 @@ void append_without_flag_values(std::string& out, std::string_view text, bool& a
   values.finish();
 }
 
-// The run of Base64 characters and dots that holds the current "eyJ", read once for all the
-// "eyJ" it holds.
+// The run of Base64 characters and dots that holds an "eyJ", read in one pass from it and
+// kept for the other "eyJ" it holds.
 struct Run {
+  std::size_t limit = 0;     // its end
   std::size_t end = 0;       // its end, trailing dots left out
-  std::size_t last_dot = 0;  // its last dot; 0 when it has none after the current "eyJ"
-  std::size_t next_dot = 0;  // the first dot at or after the current "eyJ" (or `end`)
+  std::size_t last_dot = 0;  // its last dot before `end`; 0 for none
+  std::size_t next_dot = 0;  // the first dot at or after the current "eyJ" (`end` for none)
 };
+
+Run read_run(std::string_view text, std::size_t start) {
+  // Locals only: the bytes read through `char` could otherwise alias a returned run's fields.
+  std::size_t at = start;
+  std::size_t end = start;
+  std::size_t first_dot = std::string_view::npos;
+  std::size_t last_dot = 0;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (!has(c, base64)) break;
+    if (c == '.') {
+      first_dot = std::min(first_dot, at);
+      continue;
+    }
+    if (end != at) last_dot = at - 1;  // the byte before was a dot
+    end = at + 1;
+  }
+  return Run{.limit = at, .end = end, .last_dot = last_dot, .next_dot = std::min(first_dot, end)};
+}
 
 void append_without_jwts(std::string& out, std::string_view text) {
   std::size_t copied = 0;
   std::size_t search = 0;
   Run run;
-  std::size_t run_limit = 0;  // the run's end with its trailing dots
   for (;;) {
-    const std::size_t start = find_in(text, jwt_start, search);
+    const std::size_t start = find_jwt_start(text, search);
     if (start == std::string_view::npos) break;
-    if (start >= run_limit) {
-      run_limit = start;
-      while (run_limit < text.size() && has(text[run_limit], base64)) ++run_limit;
-      run.end = run_limit;
-      while (run.end > start && text[run.end - 1] == '.') --run.end;
-      const std::size_t last_dot = text.substr(start, run.end - start).rfind('.');
-      run.last_dot = last_dot == std::string_view::npos ? 0 : start + last_dot;
+    if (start >= run.limit) {
+      run = read_run(text, start);
+    } else {
+      run.next_dot = std::max(run.next_dot, start);
+      while (run.next_dot < run.end && text[run.next_dot] != '.') ++run.next_dot;
     }
-    run.next_dot = std::max(run.next_dot, start);
-    while (run.next_dot < run.end && text[run.next_dot] != '.') ++run.next_dot;
     if (run.next_dot == run.end) {
-      search = run_limit;  // no dot left: no later "eyJ" of this run starts a JWT
+      search = run.limit;  // no dot left: no later "eyJ" of this run starts a JWT
       continue;
     }
     const bool second_part = text[run.next_dot + 1] != '.';
@@ -132,7 +161,7 @@ void append_without_jwts(std::string& out, std::string_view text) {
     out.append(text.substr(copied, start - copied));
     out += mask_text;
     copied = run.end;
-    search = run_limit;
+    search = run.limit;
   }
   out.append(text.substr(copied));
 }
@@ -141,9 +170,16 @@ void append_without_jwts(std::string& out, std::string_view text) {
 
 bool is_break_byte(char c) { return has(c, breaks); }
 
+// The system's search: two-way, linear in the text whatever the secret.
+std::size_t find_secret(std::string_view text, std::string_view secret, std::size_t from) {
+  if (from >= text.size()) return std::string_view::npos;
+  const void* hit = ::memmem(text.data() + from, text.size() - from, secret.data(), secret.size());
+  return hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+}
+
 std::size_t append_through_last_secret(std::string& out, std::string_view text, std::string_view secret) {
   std::size_t copied = 0;
-  for (std::size_t hit = find_in(text, secret, 0); hit != std::string_view::npos; hit = find_in(text, secret, copied)) {
+  for (std::size_t hit = find_secret(text, secret); hit != std::string_view::npos; hit = find_secret(text, secret, copied)) {
     out.append(text.substr(copied, hit - copied));
     out += mask_text;
     copied = hit + secret.size();
@@ -156,11 +192,12 @@ void append_without_secret(std::string& out, std::string_view text, std::string_
 }
 
 void append_without_tokens(std::string& out, std::string_view text, bool& after_flag) {
-  if (!after_flag && find_in(text, access_token_flag, 0) == std::string_view::npos) {
+  if (!after_flag && find_flag(text, 0) == std::string_view::npos) {
     append_without_jwts(out, text);
     return;
   }
-  std::string flagless;
+  thread_local std::string flagless;
+  flagless.clear();
   append_without_flag_values(flagless, text, after_flag);
   append_without_jwts(out, flagless);
 }

@@ -26,6 +26,10 @@ inline constexpr std::string_view mask_text = "<masqué>";
 // ` { | }: the bytes that end the value of "--accessToken" and that no JWT holds.
 [[nodiscard]] bool is_break_byte(char c);
 
+// Where `secret` (not empty) first occurs in `text` from `from`, or npos; linear in the text
+// whatever the secret holds.
+[[nodiscard]] std::size_t find_secret(std::string_view text, std::string_view secret, std::size_t from = 0);
+
 // Appends `text` with every occurrence of `secret` (not empty) replaced by the mask.
 void append_without_secret(std::string& out, std::string_view text, std::string_view secret);
 // The same up to the end of the last occurrence only, which it answers (0 without one).

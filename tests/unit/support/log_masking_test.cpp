@@ -105,8 +105,9 @@ TEST_F(MaskedReading, NeverCutsASecretOrAJwtWhereAnOverLongLineIsCut) {
 }
 
 TEST_F(MaskedReading, FindsASecretCutBetweenTwoReads) {
+  secrets = {"current secret, token"};
   const std::string before(256 * 1024 - 7, 'a');
-  EXPECT_EQ(read_all(before + " current-secret-token end\n", {}), before + " <masqué> end\n");
+  EXPECT_EQ(read_all(before + " current secret, token end\n", {}), before + " <masqué> end\n");
 }
 
 TEST_F(MaskedReading, StopsAtTheFileBound) {
