@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 
 namespace orvane::support {
 namespace {
@@ -15,9 +14,9 @@ constexpr std::string_view archive_prefix = "orvane-journaux-";
 constexpr std::string_view archive_suffix = ".zip.";
 constexpr std::size_t work_file_random = 6;
 
-bool all_of(std::string_view text, int (*test)(int)) {
-  return !text.empty() && std::ranges::all_of(text, [test](char c) { return test(static_cast<unsigned char>(c)) != 0; });
-}
+// ASCII only, whatever the locale the toolkit set.
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter_or_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
 
@@ -28,7 +27,8 @@ bool is_archive_work_file(std::string_view name) {
   if (suffix == std::string_view::npos) return false;
   const std::string_view seconds = name.substr(0, suffix);
   const std::string_view random = name.substr(suffix + archive_suffix.size());
-  return all_of(seconds, ::isdigit) && random.size() == work_file_random && all_of(random, ::isalnum);
+  return !seconds.empty() && std::ranges::all_of(seconds, is_digit) && random.size() == work_file_random &&
+         std::ranges::all_of(random, is_letter_or_digit);
 }
 
 void sweep_archive_work_files(const std::filesystem::path& folder) {

@@ -19,8 +19,8 @@ namespace orvane::support {
 [[nodiscard]] bool is_archive_work_file(std::string_view name);
 
 // Removes the work files of `folder`: regular files only, never a link. Does nothing when
-// the folder cannot be opened or another export holds it; a file that cannot be removed is
-// left.
+// the folder cannot be opened or locked (another export holds it); a file that cannot be
+// removed is left.
 void sweep_archive_work_files(const std::filesystem::path& folder);
 
 // The folder held in use by an export while it writes there; released when it goes. None
