@@ -42,7 +42,7 @@ class FolderHandle {
 
 // Opens the folder `relative` below `folder` (ELOOP or ENOTDIR for a link or a file there).
 [[nodiscard]] Expected<FolderHandle, std::error_code> open_folder_below(const FolderHandle& folder,
-                                                                       const std::filesystem::path& relative);
+                                                                        const std::filesystem::path& relative);
 
 // The names in the folder, "." and ".." left out, in listing order.
 [[nodiscard]] Expected<std::vector<std::string>, std::error_code> folder_names(const FolderHandle& folder);

@@ -175,8 +175,7 @@ common::Result<fs::path> target_folder(const SupportArchiveServices& services) {
 
 // The entry's name with its secrets masked, made unique among `taken` (a name that masking
 // made equal to another one gets " (2)", " (3)"… before its extension).
-std::string archive_name(const std::string& name, std::span<const std::string> secrets,
-                         std::set<std::string>& taken) {
+std::string archive_name(const std::string& name, std::span<const std::string> secrets, std::set<std::string>& taken) {
   const std::string masked = mask_line(name, secrets);
   std::string unique = masked;
   const std::size_t file_start = masked.rfind('/') + 1;

@@ -23,7 +23,8 @@ constexpr std::array<std::uint8_t, 256> byte_classes = [] {
   for (unsigned byte = 0; byte < 256; ++byte) {
     const auto c = static_cast<char>(byte);
     const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    const bool breaking = byte <= 0x20 || byte >= 0x7F || std::string_view("\"'(),;<>[\\]`{|}").find(c) != std::string_view::npos;
+    const bool breaking =
+        byte <= 0x20 || byte >= 0x7F || std::string_view("\"'(),;<>[\\]`{|}").find(c) != std::string_view::npos;
     std::uint8_t found = 0;
     if (breaking) found |= breaks;
     if (alnum || std::string_view("-_.+/=").find(c) != std::string_view::npos) found |= base64;
@@ -64,8 +65,7 @@ class FlagValues {
 
   std::size_t mask_value(std::size_t from, bool& after_flag) {
     std::size_t start = from;
-    while (start < text_.size() && has(text_[start], separator) && !text_.substr(start).starts_with(mask_text))
-      ++start;
+    while (start < text_.size() && has(text_[start], separator) && !text_.substr(start).starts_with(mask_text)) ++start;
     if (start == text_.size()) {
       after_flag = true;
       return start;
@@ -174,12 +174,14 @@ bool is_break_byte(char c) { return has(c, breaks); }
 std::size_t find_secret(std::string_view text, std::string_view secret, std::size_t from) {
   if (from >= text.size()) return std::string_view::npos;
   const void* hit = ::memmem(text.data() + from, text.size() - from, secret.data(), secret.size());
-  return hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+  return hit == nullptr ? std::string_view::npos
+                        : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
 }
 
 std::size_t append_through_last_secret(std::string& out, std::string_view text, std::string_view secret) {
   std::size_t copied = 0;
-  for (std::size_t hit = find_secret(text, secret); hit != std::string_view::npos; hit = find_secret(text, secret, copied)) {
+  for (std::size_t hit = find_secret(text, secret); hit != std::string_view::npos;
+       hit = find_secret(text, secret, copied)) {
     out.append(text.substr(copied, hit - copied));
     out += mask_text;
     copied = hit + secret.size();

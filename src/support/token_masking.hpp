@@ -33,8 +33,7 @@ inline constexpr std::string_view mask_text = "<masqué>";
 // Appends `text` with every occurrence of `secret` (not empty) replaced by the mask.
 void append_without_secret(std::string& out, std::string_view text, std::string_view secret);
 // The same up to the end of the last occurrence only, which it answers (0 without one).
-[[nodiscard]] std::size_t append_through_last_secret(std::string& out, std::string_view text,
-                                                     std::string_view secret);
+[[nodiscard]] std::size_t append_through_last_secret(std::string& out, std::string_view text, std::string_view secret);
 
 // Appends `text` with the values of "--accessToken" and the JWTs replaced by the mask.
 // `after_flag` carries a flag across a cut: on entry, whether the text before ended with the

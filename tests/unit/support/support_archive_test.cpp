@@ -227,8 +227,8 @@ TEST_F(SupportArchive, KeepsTheWorkFileOfAnExportThatHoldsItsFolder) {
   const auto other_export = hold_export_folder(downloads);
   ASSERT_TRUE(other_export);
   ASSERT_TRUE(build(signed_in()));
-  EXPECT_EQ(names_in(downloads), (std::vector<std::string>{"orvane-journaux-1799999999.zip.Ab3dE9",
-                                                           "orvane-journaux-1800000000.zip"}));
+  EXPECT_EQ(names_in(downloads),
+            (std::vector<std::string>{"orvane-journaux-1799999999.zip.Ab3dE9", "orvane-journaux-1800000000.zip"}));
 }
 
 TEST(SupportFiles, CollectsTheThreeNewestOfTheTestNewestFirst) {
