@@ -129,10 +129,12 @@ int main(int argc, char** argv) {
     RecordingStart start;
     launch::RunningGame game(start);
     launch::LastLaunch launches;
+    launch::HandedTokens handed;
     launch::LaunchServices services{
         .windows = desktop::desktop_game_windows(),
         .game = game,
         .launches = launches,
+        .handed_tokens = handed,
         .processes = start,
         .sleeper = world.time,
         .wall_clock = common::system_wall_clock(),

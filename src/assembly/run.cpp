@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "assembly/launcher_tokens.hpp"
 #include "assembly/startup.hpp"
 #include "assembly/wiring.hpp"
 #include "auth/auth_commands.hpp"
@@ -137,7 +138,8 @@ int run(int argc, char** argv) {
   const auto game_bridge = std::make_shared<bridge::Bridge>(app.host);
   bridge::register_bridge_commands(app.commands, game_bridge);
   wire_bridge(app, game_bridge);
-  support::register_support_commands(app.commands, support::system_support_services());
+  const ProductTokens tokens(app, launch::handed_tokens());
+  support::register_support_commands(app.commands, support::system_support_services(tokens));
   telemetry::register_telemetry_commands(app.commands, telemetry);
   modpack::register_optimization_commands(app.commands);
   host->on_command([&app](core::CommandCall call) { return core::dispatch_command(app, std::move(call)); });  // 13

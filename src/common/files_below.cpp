@@ -75,6 +75,20 @@ Expected<FolderHandle, std::error_code> open_folder_no_follow(const fs::path& pa
   return FolderHandle(fd);
 }
 
+Expected<FolderHandle, std::error_code> open_folder(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Unexpected(last_error());
+  return FolderHandle(fd);
+}
+
+Expected<FolderHandle, std::error_code> open_folder_below(const FolderHandle& folder, const fs::path& relative) {
+  auto at = locate(folder, relative);
+  if (!at) return Unexpected(at.error());
+  const int fd = ::openat(at->fd, at->name.c_str(), folder_flags);
+  if (fd < 0) return Unexpected(last_error());
+  return FolderHandle(fd);
+}
+
 std::error_code remove_file_below(const FolderHandle& folder, const fs::path& relative) {
   auto at = locate(folder, relative);
   if (!at) return at.error();

@@ -37,6 +37,13 @@ class FolderHandle {
 // links among its parents are followed.
 [[nodiscard]] Expected<FolderHandle, std::error_code> open_folder_no_follow(const std::filesystem::path& path);
 
+// Opens `path` as a folder, following links on the way and in its place.
+[[nodiscard]] Expected<FolderHandle, std::error_code> open_folder(const std::filesystem::path& path);
+
+// Opens the folder `relative` below `folder` (ELOOP or ENOTDIR for a link or a file there).
+[[nodiscard]] Expected<FolderHandle, std::error_code> open_folder_below(const FolderHandle& folder,
+                                                                        const std::filesystem::path& relative);
+
 // The names in the folder, "." and ".." left out, in listing order.
 [[nodiscard]] Expected<std::vector<std::string>, std::error_code> folder_names(const FolderHandle& folder);
 

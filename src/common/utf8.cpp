@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace orvane::common {
 namespace {
@@ -24,6 +25,27 @@ std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t at) {
   char32_t point = lead & lead_mask[length];
   for (std::size_t i = 1; i < length; ++i) point = (point << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3Fu);
   return {point, length};
+}
+
+// How many bytes from `at` form the start of a valid character: its whole length when
+// complete, fewer when cut short or ill-formed after them, 0 for a byte that starts none.
+std::size_t valid_prefix(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const std::size_t length = sequence_length(lead);
+  std::size_t good = length == 0 ? 0 : 1;
+  for (; good < length && at + good < text.size(); ++good) {
+    const auto next = static_cast<unsigned char>(text[at + good]);
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (good == 1) {
+      if (lead == 0xE0) low = 0xA0;   // overlong
+      if (lead == 0xED) high = 0x9F;  // surrogate
+      if (lead == 0xF0) low = 0x90;   // overlong
+      if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
+    }
+    if (next < low || next > high) break;
+  }
+  return good;
 }
 
 bool is_unicode_space(char32_t point) {
@@ -68,6 +90,48 @@ std::string_view trim_unicode_space(std::string_view text) {
     if (!is_unicode_space(point)) end = at;
   }
   return text.substr(start, end - start);
+}
+
+void append_utf8_lossy(std::string& out, std::string_view bytes) {
+  constexpr std::string_view replacement = "\xEF\xBF\xBD";
+  constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
+  std::size_t clean = 0;  // bytes[clean, at) are valid and not appended yet
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::uint64_t word = 0;
+    if (at + sizeof word <= bytes.size()) {
+      std::memcpy(&word, bytes.data() + at, sizeof word);
+      if ((word & high_bits) == 0) {
+        at += sizeof word;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    const std::size_t good = valid_prefix(bytes, at);
+    if (good == sequence_length(static_cast<unsigned char>(bytes[at])) && good != 0) {
+      at += good;
+      continue;
+    }
+    out.append(bytes.substr(clean, at - clean));
+    out += replacement;
+    at += good == 0 ? 1 : good;
+    clean = at;
+  }
+  out.append(bytes.substr(clean));
+}
+
+std::size_t incomplete_utf8_tail(std::string_view bytes) {
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    const std::size_t at = bytes.size() - back;
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if ((byte & 0xC0U) == 0x80U) continue;  // a continuation: look further back
+    const bool incomplete = sequence_length(byte) > back && valid_prefix(bytes, at) == back;
+    return incomplete ? back : 0;
+  }
+  return 0;
 }
 
 std::string_view utf8_prefix(std::string_view text, std::size_t count) {

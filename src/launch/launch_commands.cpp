@@ -139,6 +139,7 @@ Result<std::string> launch_game(core::App& app, const LaunchServices& services, 
   const LaunchTarget target{record.root, installation->launch.version_id, installation->java, ram_mb, *session};
   auto command = build_launch_command(target, services.command_line_inputs());
   if (!command) return common::fail(std::move(command).error());
+  if (attestation->token) services.handed_tokens.add(*attestation->token);
   auto environment = game_environment(services.environment(), {attestation->token, pack, app.bridge_endpoint});
 
   auto child = start_in_slot(services, *slot, *command, std::move(environment));
@@ -164,6 +165,7 @@ LaunchServices system_launch_services(core::GameWindows& windows, const core::De
       .windows = windows,
       .game = running_game(),
       .launches = last_launch(),
+      .handed_tokens = handed_tokens(),
       .processes = platform::system_process_control(),
       .sleeper = common::system_sleeper(),
       .wall_clock = common::system_wall_clock(),

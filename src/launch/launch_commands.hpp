@@ -22,6 +22,7 @@
 #include "core/game_windows.hpp"
 #include "install_record/install_record.hpp"
 #include "launch/crash_detection.hpp"
+#include "launch/handed_tokens.hpp"
 #include "launch/java_command.hpp"
 #include "launch/mods_gate.hpp"
 #include "launch/running_game.hpp"
@@ -44,6 +45,8 @@ struct LaunchServices {
   core::GameWindows& windows;
   RunningGame& game;
   LastLaunch& launches;
+  // Where the attestation token handed to a started game is kept for the support archive.
+  HandedTokens& handed_tokens;
   platform::ProcessControl& processes;
   common::Sleeper& sleeper;
   const common::WallClock& wall_clock;

@@ -5,111 +5,79 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
+#include <cstring>
 
 #include "common/files.hpp"
 #include "common/json_write.hpp"
+#include "common/utf8.hpp"
 
 namespace orvane::support {
 namespace {
 
-constexpr std::string_view access_token_flag = "--accessToken";
 constexpr std::size_t min_secret_bytes = 8;
-constexpr std::size_t read_chunk = 64 * 1024;
+constexpr std::size_t read_chunk = 256 * 1024;
 
-// A character of a Base64url token or of the dots between its parts.
-bool is_token_char(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' || c == '.';
-}
-bool is_flag_separator(char c) {
-  return c == ' ' || c == '\t' || c == ',' || c == '=' || c == ':' || c == '"' || c == '\'';
-}
-bool ends_flag_value(char c) { return c == ' ' || c == '\t' || c == ',' || c == ']' || c == '"' || c == '\''; }
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U; }
+bool holds_break_byte(const std::string& secret) { return std::ranges::any_of(secret, is_break_byte); }
 
-void mask_occurrences(std::string& text, std::string_view secret) {
-  std::size_t from = 0;
-  while ((from = text.find(secret, from)) != std::string::npos) {
-    text.replace(from, secret.size(), mask_text);
-    from += mask_text.size();
-  }
+std::vector<std::string> piece_secrets(std::span<const std::string> secrets) {
+  std::vector<std::string> found;
+  for (const auto& secret : secrets)
+    if (secret.size() >= min_secret_bytes && !holds_break_byte(secret)) found.push_back(secret);
+  return found;
 }
 
-void mask_flag_values(std::string& text) {
-  std::size_t from = 0;
-  while ((from = text.find(access_token_flag, from)) != std::string::npos) {
-    std::size_t start = from + access_token_flag.size();
-    from = start;
-    if (start < text.size() && !is_flag_separator(text[start])) continue;  // another word
-    while (start < text.size() && is_flag_separator(text[start])) ++start;
-    std::size_t end = start;
-    while (end < text.size() && !ends_flag_value(text[end])) ++end;
-    const std::string_view value(text.data() + start, end - start);
-    if (value.empty() || value == mask_text) continue;
-    text.replace(start, end - start, mask_text);
-    from = start + mask_text.size();
-  }
-}
-
-bool is_jwt_shaped(std::string_view run) {
-  const std::size_t first_dot = run.find('.');
-  if (first_dot == std::string_view::npos || !run.starts_with("eyJ")) return false;
-  const std::size_t second_dot = run.find('.', first_dot + 1);
-  return second_dot != std::string_view::npos && second_dot > first_dot + 1;
-}
-
-void mask_jwt_shapes(std::string& text) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    if (!is_token_char(text[at])) {
-      ++at;
-      continue;
-    }
-    std::size_t end = at;
-    while (end < text.size() && is_token_char(text[end])) ++end;
-    std::size_t start = at;
-    while (start < end && (text[start] == '.' || text[start] == '-')) ++start;
-    std::size_t stop = end;
-    while (stop > start && text[stop - 1] == '.') --stop;
-    if (is_jwt_shaped(std::string_view(text.data() + start, stop - start))) {
-      text.replace(start, stop - start, mask_text);
-      end = start + mask_text.size();
-    }
-    at = end;
-  }
+std::vector<StreamedSecret> streamed_secrets(std::span<const std::string> secrets) {
+  std::vector<StreamedSecret> streamed;
+  for (const auto& secret : secrets)
+    if (secret.size() >= min_secret_bytes && holds_break_byte(secret)) streamed.emplace_back(secret);
+  return streamed;
 }
 
 }  // namespace
 
 std::string mask_line(std::string_view line, std::span<const std::string> secrets) {
   std::string text(line);
-  for (const auto& secret : secrets)
-    if (secret.size() >= min_secret_bytes) mask_occurrences(text, secret);
-  mask_flag_values(text);
-  mask_jwt_shapes(text);
-  return text;
+  std::string other;
+  for (const auto& secret : secrets) {
+    if (secret.size() < min_secret_bytes) continue;
+    other.clear();
+    append_without_secret(other, text, secret);
+    text.swap(other);
+  }
+  std::string masked;
+  bool after_flag = false;
+  append_without_tokens(masked, text, after_flag);
+  return masked;
 }
 
 MaskedLogReader::MaskedLogReader(std::span<const std::string> secrets, MaskingLimits limits)
-    : secrets_(secrets), limits_(limits) {}
+    : piece_secrets_(piece_secrets(secrets)), streamed_secrets_(streamed_secrets(secrets)), limits_(limits) {}
 
 MaskedLogReader::~MaskedLogReader() { close(); }
 
-common::Status MaskedLogReader::open(const std::filesystem::path& path) {
+common::Status MaskedLogReader::open(const common::FolderHandle& folder, const std::string& name,
+                                     const std::filesystem::path& shown) {
+  return open_at(folder.fd(), name, shown);
+}
+
+common::Status MaskedLogReader::open(const std::filesystem::path& path) { return open_at(AT_FDCWD, path, path); }
+
+common::Status MaskedLogReader::open_at(int folder, const std::filesystem::path& name,
+                                        const std::filesystem::path& shown) {
   close();
-  path_ = path;
-  fd_ = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) return common::fail(common::io_error(common::last_system_error(), path));
+  path_ = shown;
+  fd_ = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) return common::fail(common::io_error(common::last_system_error(), shown));
   struct stat info {};
   if (::fstat(fd_, &info) != 0) {
     const auto error = common::last_system_error();
     close();
-    return common::fail(common::io_error(error, path));
+    return common::fail(common::io_error(error, shown));
   }
   if (!S_ISREG(info.st_mode)) {
     close();
-    return common::fail_message("pas un fichier ordinaire: " + common::utf8_lossy(path.string()));
+    return common::fail_message("pas un fichier ordinaire: " + common::utf8_lossy(shown.string()));
   }
   return {};
 }
@@ -119,76 +87,116 @@ void MaskedLogReader::close() {
   fd_ = -1;
   read_total_ = 0;
   at_end_ = false;
-  swallowing_run_ = false;
+  inside_masked_run_ = false;
+  after_flag_ = false;
+  for (auto& secret : streamed_secrets_) secret.reset();
+  raw_.clear();
   pending_.clear();
+  pending_pos_ = 0;
   output_.clear();
   output_pos_ = 0;
 }
 
 common::Result<bool> MaskedLogReader::fill() {
   const std::size_t room = std::min(read_chunk, limits_.max_file_bytes - read_total_);
-  if (room == 0) return false;
-  const std::size_t had = pending_.size();
-  pending_.resize(had + room);
-  ssize_t got = -1;
-  do {
-    got = ::read(fd_, pending_.data() + had, room);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) {
-    const auto error = common::last_system_error();
-    pending_.resize(had);
-    return common::fail(common::io_error(error, path_));
+  ssize_t got = 0;
+  if (room > 0) {
+    const std::size_t had = raw_.size();
+    raw_.resize(had + room);
+    do {
+      got = ::read(fd_, raw_.data() + had, room);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      const auto error = common::last_system_error();
+      raw_.resize(had);
+      return common::fail(common::io_error(error, path_));
+    }
+    raw_.resize(had + static_cast<std::size_t>(got));
+    read_total_ += static_cast<std::size_t>(got);
   }
-  pending_.resize(had + static_cast<std::size_t>(got));
-  read_total_ += static_cast<std::size_t>(got);
-  return got > 0;
+  const bool more = got > 0;
+  // A character cut by the read waits for its end; at the end of the file it is invalid.
+  const std::size_t cut_character = more ? common::incomplete_utf8_tail(raw_) : 0;
+  const std::string_view complete = std::string_view(raw_).substr(0, raw_.size() - cut_character);
+  if (streamed_secrets_.empty()) {
+    common::append_utf8_lossy(pending_, complete);
+  } else {
+    scratch_[0].clear();
+    common::append_utf8_lossy(scratch_[0], complete);
+    for (auto& secret : streamed_secrets_) {
+      scratch_[1].clear();
+      secret.pass(scratch_[0], !more, scratch_[1]);
+      scratch_[0].swap(scratch_[1]);
+    }
+    pending_.append(scratch_[0]);
+  }
+  raw_.erase(0, raw_.size() - cut_character);
+  return more;
 }
 
-void MaskedLogReader::emit(std::string_view piece) {
-  output_ += mask_line(common::utf8_lossy(std::string(piece)), secrets_);
+bool MaskedLogReader::skip_masked_run() {
+  const auto begin = pending_.begin() + static_cast<std::ptrdiff_t>(pending_pos_);
+  // The run's last character may be cut by the piece: its other bytes go with it.
+  const auto other = std::find_if(begin, pending_.end(), [](char c) {
+    return is_break_byte(c) && (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
+  });
+  pending_pos_ = static_cast<std::size_t>(other - pending_.begin());
+  if (other == pending_.end()) return false;
+  inside_masked_run_ = false;
+  return true;
 }
 
 void MaskedLogReader::mask_pending(bool at_end) {
   for (;;) {
-    if (swallowing_run_) {
-      const auto first_other = std::find_if_not(pending_.begin(), pending_.end(), is_token_char);
-      pending_.erase(pending_.begin(), first_other);
-      if (pending_.empty()) return;
-      swallowing_run_ = false;
-    }
-    if (const std::size_t line_end = pending_.find('\n'); line_end != std::string::npos) {
-      emit(std::string_view(pending_).substr(0, line_end));
-      output_ += '\n';
-      pending_.erase(0, line_end + 1);
-      continue;
-    }
-    if (at_end) {
-      if (!pending_.empty()) emit(pending_);
-      pending_.clear();
-      return;
-    }
-    if (pending_.size() < limits_.max_line_bytes) return;
-    // An over-long line: cut it after the last byte that no token holds, at a character's
-    // start, and never between "--accessToken" and its value.
-    std::size_t cut = limits_.max_line_bytes;
-    while (cut > 0 && (is_token_char(pending_[cut - 1]) || is_continuation_byte(pending_[cut]))) --cut;
-    if (cut > 0) {
-      std::string_view head = std::string_view(pending_).substr(0, cut);
-      while (!head.empty() && is_flag_separator(head.back())) head.remove_suffix(1);
-      if (head.ends_with(access_token_flag)) cut = head.size() - access_token_flag.size();
+    if (inside_masked_run_ && !skip_masked_run()) break;
+    const std::string_view text = std::string_view(pending_).substr(pending_pos_);
+    if (text.empty()) break;
+    // Whole lines go together, up to the bound; a line never ends inside a token.
+    const std::size_t window = std::min(text.size(), limits_.max_line_bytes + 1);
+    const void* line_feed = ::memrchr(text.data(), '\n', window);
+    std::size_t cut = 0;
+    if (line_feed != nullptr) {
+      cut = static_cast<std::size_t>(static_cast<const char*>(line_feed) - text.data()) + 1;
+    } else if (text.size() <= limits_.max_line_bytes) {
+      if (!at_end) break;  // the line may still end within the bound
+      cut = text.size();
+    } else {
+      cut = last_safe_cut(text, limits_.max_line_bytes);
     }
     if (cut == 0) {
       // One token-like run fills the whole piece: none of it leaves.
       output_ += mask_text;
-      swallowing_run_ = true;
+      pending_pos_ += limits_.max_line_bytes;
+      inside_masked_run_ = true;
+      after_flag_ = false;
       continue;
     }
-    emit(std::string_view(pending_).substr(0, cut));
-    pending_.erase(0, cut);
+    mask_piece(text.substr(0, cut));
+    pending_pos_ += cut;
   }
+  pending_.erase(0, pending_pos_);
+  pending_pos_ = 0;
+}
+
+void MaskedLogReader::mask_piece(std::string_view piece) {
+  std::string_view text = piece;
+  std::size_t side = 0;
+  for (const auto& secret : piece_secrets_) {
+    if (find_secret(text, secret) == std::string_view::npos) continue;
+    scratch_[side].clear();
+    append_without_secret(scratch_[side], text, secret);
+    text = scratch_[side];
+    side ^= 1U;
+  }
+  append_without_tokens(output_, text, after_flag_);
 }
 
 common::Result<std::size_t> MaskedLogReader::read(char* out, std::size_t size) {
+  if (output_.size() - output_pos_ < size && !at_end_) {
+    // What was handed out goes before more comes, so that the text waiting stays bounded.
+    output_.erase(0, output_pos_);
+    output_pos_ = 0;
+  }
   while (output_.size() - output_pos_ < size && !at_end_) {
     auto more = fill();
     if (!more) return common::fail(std::move(more).error());
@@ -198,10 +206,6 @@ common::Result<std::size_t> MaskedLogReader::read(char* out, std::size_t size) {
   const std::size_t count = std::min(size, output_.size() - output_pos_);
   std::copy_n(output_.data() + output_pos_, count, out);
   output_pos_ += count;
-  if (output_pos_ == output_.size()) {
-    output_.clear();
-    output_pos_ = 0;
-  }
   return count;
 }
 

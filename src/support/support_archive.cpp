@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <set>
 
 #include "common/files.hpp"
+#include "support/archive_leftovers.hpp"
 #include "support/support_files.hpp"
 
 namespace orvane::support {
@@ -22,14 +24,14 @@ constexpr zip_uint32_t deflate_level = 6;
 // One packed file, read through the masking reader while the writer compresses it. The
 // first failure is kept, so that the export reports the file's own error.
 struct EntrySource {
-  fs::path path;
+  SupportEntry entry;
   MaskedLogReader reader;
   std::optional<common::CommandError>* failure;
   zip_error_t error{};
 
-  EntrySource(fs::path file, std::span<const std::string> secrets, MaskingLimits limits,
+  EntrySource(SupportEntry file, std::span<const std::string> secrets, MaskingLimits limits,
               std::optional<common::CommandError>* first_failure)
-      : path(std::move(file)), reader(secrets, limits), failure(first_failure) {
+      : entry(std::move(file)), reader(secrets, limits), failure(first_failure) {
     zip_error_init(&error);
   }
   ~EntrySource() { zip_error_fini(&error); }
@@ -47,7 +49,8 @@ zip_int64_t entry_callback(void* state, void* data, zip_uint64_t length, zip_sou
   auto* source = static_cast<EntrySource*>(state);
   switch (command) {
     case ZIP_SOURCE_OPEN:
-      if (auto opened = source->reader.open(source->path); !opened) return source->fail(std::move(opened).error());
+      if (auto opened = source->reader.open(*source->entry.folder, source->entry.file, source->entry.path); !opened)
+        return source->fail(std::move(opened).error());
       return 0;
     case ZIP_SOURCE_READ: {
       auto got = source->reader.read(static_cast<char*>(data), static_cast<std::size_t>(length));
@@ -153,15 +156,35 @@ fs::file_time_type file_time(std::chrono::system_clock::time_point time) {
   return std::chrono::file_clock::from_sys(time);
 }
 
+// The target folder, created, after the work files that killed exports left in it (or in
+// the data folder, where earlier exports may have written) are swept.
 common::Result<fs::path> target_folder(const SupportArchiveServices& services) {
   auto data = services.data_folder();
   if (!data) return common::fail(std::move(data).error());
   fs::path folder = *data;
-  if (auto downloads = services.downloads_folder()) folder = std::move(*downloads);
+  if (auto downloads = services.downloads_folder()) {
+    folder = std::move(*downloads);
+    sweep_archive_work_files(*data);
+  }
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) return common::fail(common::io_error(error, folder));
+  sweep_archive_work_files(folder);
   return folder;
+}
+
+// The entry's name with its secrets masked, made unique among `taken` (a name that masking
+// made equal to another one gets " (2)", " (3)"… before its extension).
+std::string archive_name(const std::string& name, std::span<const std::string> secrets, std::set<std::string>& taken) {
+  const std::string masked = mask_line(name, secrets);
+  std::string unique = masked;
+  const std::size_t file_start = masked.rfind('/') + 1;
+  std::size_t extension = masked.rfind('.');
+  if (extension == std::string::npos || extension <= file_start) extension = masked.size();
+  for (int copy = 2; taken.contains(unique); ++copy)
+    unique = masked.substr(0, extension) + " (" + std::to_string(copy) + ")" + masked.substr(extension);
+  taken.insert(unique);
+  return unique;
 }
 
 }  // namespace
@@ -190,6 +213,7 @@ common::Result<fs::path> build_support_archive(const SupportArchiveInput& input,
   if (!folder) return common::fail(std::move(folder).error());
   const fs::path archive = *folder / ("orvane-journaux-" + std::to_string(seconds) + ".zip");
 
+  const auto in_use = hold_export_folder(*folder);
   ZipWriter writer(archive);
   if (auto opened = writer.open(); !opened) return common::fail(std::move(opened).error());
   std::optional<launch::LaunchTime> launched;
@@ -199,14 +223,16 @@ common::Result<fs::path> build_support_archive(const SupportArchiveInput& input,
     return common::fail(std::move(added).error());
 
   std::optional<common::CommandError> entry_failure;
+  std::set<std::string> names{"launcher.txt"};
   for (const auto& entry : entries) {
-    auto* state = new EntrySource(entry.path, input.secrets, services.limits, &entry_failure);
+    const std::string name = archive_name(entry.name, input.secrets, names);
+    auto* state = new EntrySource(entry, input.secrets, services.limits, &entry_failure);
     zip_source_t* source = writer.function(state);
     if (source == nullptr) {
       delete state;
-      return common::fail_message("archive : source impossible pour " + entry.name);
+      return common::fail_message("archive : source impossible pour " + name);
     }
-    if (auto added = writer.add(entry.name, source); !added) return common::fail(std::move(added).error());
+    if (auto added = writer.add(name, source); !added) return common::fail(std::move(added).error());
   }
   if (auto finished = writer.finish(entry_failure); !finished) return common::fail(std::move(finished).error());
   return archive;

@@ -2,13 +2,15 @@
 // The support archive: "orvane-journaux-{seconds}.zip" in the player's Downloads folder (else
 // the data folder), holding "launcher.txt" (the launcher's version, the signed-in player and
 // the time of the last launch) and the installation's logs, crash reports and fatal-error
-// logs with every secret masked (`log_masking.hpp`). Nothing is sent anywhere.
+// logs with every secret masked (`log_masking.hpp`), in their content and in their names.
+// Nothing is sent anywhere.
 //
 // Every entry is Deflate at level 6, dated 1 January 1980 00:00:00, Unix mode 100644, named
 // in UTF-8, without encryption; the archive has no comment. The zip writer builds the
 // archive under a temporary name beside it and renames it into place once complete, so a
-// failed export leaves no archive behind. Files are streamed: see `MaskingLimits` for what
-// is taken of each.
+// failed export leaves no archive behind, and each export first removes the work files that
+// killed ones left (`archive_leftovers.hpp`). Files are streamed: see `MaskingLimits` for
+// what is taken of each.
 
 #include <filesystem>
 #include <functional>
@@ -26,7 +28,7 @@ namespace orvane::support {
 
 struct SupportArchiveInput {
   std::filesystem::path root;        // the installation folder, where the game runs
-  std::vector<std::string> secrets;  // masked wherever they occur: the signed-in player's access token
+  std::vector<std::string> secrets;  // masked wherever they occur: every token the launcher holds
   std::optional<std::pair<std::string, std::string>> player;  // name and UUID
 };
 

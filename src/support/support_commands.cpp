@@ -29,13 +29,14 @@ common::Result<fs::path> installation_root() {
 
 }  // namespace
 
-SupportServices system_support_services() {
+SupportServices system_support_services(const LauncherTokens& tokens) {
   return SupportServices{
       .archive = {.clock = common::system_wall_clock(),
                   .launches = launch::last_launch(),
                   .downloads_folder = platform::downloads_folder,
                   .data_folder = core::app_data_dir},
       .requests = pending_support_request(),
+      .tokens = tokens,
       .reveal = [](const fs::path& archive) { (void)platform::reveal_file(archive); },
   };
 }
@@ -43,11 +44,8 @@ SupportServices system_support_services() {
 common::Result<std::string> export_logs(core::App& app, const SupportServices& services) {
   auto root = installation_root();
   if (!root) return common::fail(std::move(root).error());
-  SupportArchiveInput input{.root = std::move(*root), .secrets = {}, .player = std::nullopt};
-  if (const auto session = app.session.get()) {
-    input.secrets.push_back(session->access_token);
-    input.player.emplace(session->name, session->uuid);
-  }
+  SupportArchiveInput input{.root = std::move(*root), .secrets = services.tokens.tokens(), .player = std::nullopt};
+  if (const auto session = app.session.get()) input.player.emplace(session->name, session->uuid);
   const std::unique_lock running(export_mutex, std::try_to_lock);
   if (!running.owns_lock()) return common::fail_message(export_running_text);
   auto archive = build_support_archive(input, services.archive);

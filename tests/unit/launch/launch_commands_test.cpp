@@ -94,6 +94,7 @@ class LaunchGame : public ::testing::Test {
         .windows = desktop::desktop_game_windows(),
         .game = game,
         .launches = launches,
+        .handed_tokens = handed,
         .processes = platform::system_process_control(),
         .sleeper = sleeper,
         .wall_clock = common::system_wall_clock(),
@@ -154,6 +155,7 @@ class LaunchGame : public ::testing::Test {
   testing::AccountsWorld world;
   launch::RunningGame game{platform::system_process_control()};
   launch::LastLaunch launches;
+  launch::HandedTokens handed;
   YieldingSleeper sleeper;
   std::vector<std::string> environment;
   std::string gc = "g1";
@@ -188,6 +190,7 @@ TEST_F(LaunchGame, StartsTheGameWithItsCommandLineAndEnvironmentAndHidesTheLaunc
   EXPECT_EQ(started["env"], Json({{"ORVANE_ATTESTATION", "att-1"},
                                   {"ORVANE_BRIDGE", "4242:" + std::string(64, 'b')},
                                   {"ORVANE_PACK_VERSION", "1.0.0"}}));
+  EXPECT_EQ(handed.all(), std::vector<std::string>{"att-1"}) << "kept for the support archive's masking";
   EXPECT_EQ(world.fake.host.window_calls(), (Calls{"build chat", "reveal chat nofocus", "hide main"}));
   EXPECT_EQ(telemetry, (std::vector<TelemetryEvent>{{"launch", std::nullopt, "1.0.0"}}));
   const auto attested = world.server.requests_to("/v1/attest");

@@ -10,11 +10,17 @@
 #include "fakes/test_dirs.hpp"
 #include "install_record/record_store.hpp"
 #include "support/support_commands.hpp"
+#include "zip_entries.hpp"
 
 namespace orvane::support {
 namespace {
 
 namespace fs = std::filesystem;
+
+struct FixedTokens final : LauncherTokens {
+  [[nodiscard]] std::vector<std::string> tokens() const override { return list; }
+  std::vector<std::string> list;
+};
 
 // Each test runs in a process of its own (CTest), so the data folder is moved here.
 class ExportLogs : public ::testing::Test {
@@ -44,6 +50,7 @@ class ExportLogs : public ::testing::Test {
   testing::FixedClock clock{std::chrono::seconds(1'800'000'000)};
   launch::LastLaunch launches;
   SupportRequestSlot requests;
+  FixedTokens tokens;
   std::vector<fs::path> revealed;
   SupportServices services{
       .archive = {.clock = clock,
@@ -51,6 +58,7 @@ class ExportLogs : public ::testing::Test {
                   .downloads_folder = [this] { return std::optional<fs::path>(dirs / "Downloads"); },
                   .data_folder = core::app_data_dir},
       .requests = requests,
+      .tokens = tokens,
       .reveal = [this](const fs::path& archive) { revealed.push_back(archive); }};
 };
 
@@ -67,6 +75,18 @@ TEST_F(ExportLogs, PacksTheInstallationOfTheRecordAndRevealsTheArchive) {
   const fs::path archive = dirs / "Downloads" / "orvane-journaux-1800000000.zip";
   EXPECT_EQ(outcome.payload, common::write_compact(common::OrderedJson(archive.string())));
   EXPECT_EQ(revealed, std::vector<fs::path>{archive});
+}
+
+TEST_F(ExportLogs, MasksEveryTokenTheLauncherHolds) {
+  const std::string bridge_token(64, 'b');
+  tokens.list = {"abcdefgh-current", bridge_token, "attestation-token-1"};
+  install_with_log("session abcdefgh-current\nbridge 4242:" + bridge_token + "\nattested attestation-token-1\n");
+  fake.app.session.store(core::MinecraftSession{"Steve", "uuid-1", "abcdefgh-current"});
+  const auto outcome = call("export_logs");
+  ASSERT_TRUE(outcome.ok) << outcome.payload;
+  const auto entries = read_zip(dirs / "Downloads" / "orvane-journaux-1800000000.zip");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].text, "session <masqué>\nbridge 4242:<masqué>\nattested <masqué>\n");
 }
 
 TEST_F(ExportLogs, ASecondExportWhileOneRunsIsRefused) {

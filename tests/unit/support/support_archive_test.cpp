@@ -5,12 +5,15 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "common/files.hpp"
 #include "fakes/fixed_clock.hpp"
 #include "fakes/test_dirs.hpp"
+#include "support/archive_leftovers.hpp"
 #include "support/support_files.hpp"
+#include "zip_entries.hpp"
 
 namespace orvane::support {
 namespace {
@@ -19,35 +22,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr std::chrono::seconds now_secs{1'800'000'000};
-
-struct ZipEntry {
-  std::string name;
-  std::string text;
-  zip_uint32_t attributes = 0;
-  zip_uint8_t opsys = 0;
-  zip_uint16_t method = 0;
-};
-
-std::vector<ZipEntry> read_zip(const fs::path& path) {
-  int code = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
-  EXPECT_NE(archive, nullptr) << code;
-  std::vector<ZipEntry> entries;
-  if (archive == nullptr) return entries;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-    const auto index = static_cast<zip_uint64_t>(i);
-    zip_stat_t stat;
-    zip_stat_index(archive, index, 0, &stat);
-    ZipEntry entry{stat.name, std::string(stat.size, '\0'), 0, 0, stat.comp_method};
-    zip_file_t* file = zip_fopen_index(archive, index, 0);
-    EXPECT_EQ(zip_fread(file, entry.text.data(), entry.text.size()), static_cast<zip_int64_t>(stat.size));
-    zip_fclose(file);
-    zip_file_get_external_attributes(archive, index, 0, &entry.opsys, &entry.attributes);
-    entries.push_back(std::move(entry));
-  }
-  zip_discard(archive);
-  return entries;
-}
 
 // The DOS time and date of every central-directory entry, read from the bytes.
 std::vector<std::pair<std::uint16_t, std::uint16_t>> central_dos_times(const std::string& bytes) {
@@ -187,6 +161,76 @@ TEST_F(SupportArchive, AnArchiveThatCannotBeWrittenFailsWithItsCause) {
   EXPECT_EQ(std::distance(fs::directory_iterator(downloads), fs::directory_iterator()), 1);
 }
 
+TEST_F(SupportArchive, LeavesOutFoldersLinkedOutOfTheInstallation) {
+  const fs::path outside = dir / "outside";
+  fs::create_directories(outside / "logs");
+  fs::create_directories(outside / "reports");
+  std::ofstream(outside / "logs" / "latest.log") << "private log";
+  std::ofstream(outside / "reports" / "crash-1.txt") << "private report";
+  fs::last_write_time(outside / "reports" / "crash-1.txt", std::chrono::file_clock::from_sys(clock.at));
+  fs::remove(root / "logs");
+  fs::remove(root / "crash-reports");
+  fs::create_directory_symlink(outside / "logs", root / "logs");
+  fs::create_directory_symlink(outside / "reports", root / "crash-reports");
+  write("hs_err_pid42.log", "jvm");
+  // The installation folder itself may be reached through a link: the player chose it.
+  fs::create_directory_symlink(root, dir / "game-link");
+
+  const auto archive = build({.root = dir / "game-link", .secrets = {}, .player = std::nullopt});
+  ASSERT_TRUE(archive) << archive.error().display();
+  std::vector<std::string> names;
+  for (const auto& entry : read_zip(*archive)) names.push_back(entry.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"launcher.txt", "hs_err_pid42.log"}));
+}
+
+TEST_F(SupportArchive, MasksTokensInEntryNamesAndKeepsTheNamesApart) {
+  write("crash-reports/crash-eyJhbGciOi.eyJzdWIi.c2lnMQ.txt", "first");
+  write("crash-reports/crash-eyJhbGciOi.eyJzdWIi.c2lnMg.txt", "second", 1h);
+  write("hs_err_pid42-current-access-token-0123.log", "jvm");
+  const auto archive = build(signed_in());
+  ASSERT_TRUE(archive) << archive.error().display();
+  std::vector<std::string> names;
+  for (const auto& entry : read_zip(*archive)) names.push_back(entry.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"launcher.txt", "crash-reports/crash-<masqué>",
+                                             "crash-reports/crash-<masqué> (2)", "hs_err_pid42-<masqué>.log"}));
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::ranges::sort(names);
+  return names;
+}
+
+TEST_F(SupportArchive, RemovesTheWorkFilesThatKilledExportsLeft) {
+  write("logs/latest.log", "fine");
+  fs::create_directories(data);
+  std::ofstream(downloads / "orvane-journaux-1799999999.zip.Ab3dE9") << "partial";
+  std::ofstream(data / "orvane-journaux-1700000000.zip.zzzzzz") << "partial";
+  const std::vector<std::string> kept{"notes.zip.abcdef", "orvane-journaux-1.zip.abc", "orvane-journaux-1799999999.zip",
+                                      "orvane-journaux-2.zip.LINKED"};
+  for (const auto& name : kept) std::ofstream(downloads / name) << "kept";
+  fs::remove(downloads / "orvane-journaux-2.zip.LINKED");
+  fs::create_symlink(dir / "elsewhere", downloads / "orvane-journaux-2.zip.LINKED");
+
+  ASSERT_TRUE(build(signed_in()));
+  auto expected = kept;
+  expected.emplace_back("orvane-journaux-1800000000.zip");
+  std::ranges::sort(expected);
+  EXPECT_EQ(names_in(downloads), expected);
+  EXPECT_TRUE(fs::is_empty(data)) << "the data folder, where earlier exports may have written, is swept too";
+}
+
+TEST_F(SupportArchive, KeepsTheWorkFileOfAnExportThatHoldsItsFolder) {
+  write("logs/latest.log", "fine");
+  std::ofstream(downloads / "orvane-journaux-1799999999.zip.Ab3dE9") << "being written";
+  const auto other_export = hold_export_folder(downloads);
+  ASSERT_TRUE(other_export);
+  ASSERT_TRUE(build(signed_in()));
+  EXPECT_EQ(names_in(downloads),
+            (std::vector<std::string>{"orvane-journaux-1799999999.zip.Ab3dE9", "orvane-journaux-1800000000.zip"}));
+}
+
 TEST(SupportFiles, CollectsTheThreeNewestOfTheTestNewestFirst) {
   testing::TempDir dir;
   const auto now = std::chrono::file_clock::now();
@@ -195,12 +239,13 @@ TEST(SupportFiles, CollectsTheThreeNewestOfTheTestNewestFirst) {
     std::ofstream(dir / name) << name;
     fs::last_write_time(dir / name, now - age);
   }
-  const auto files =
-      collect_support_files(dir.path(), now - 4h, [](std::string_view n) { return n.ends_with(".txt"); });
+  fs::create_symlink(dir / "b.txt", dir / "link.txt");
+  auto folder = common::open_folder(dir.path());
+  ASSERT_TRUE(folder);
+  const auto files = collect_support_files(*folder, now - 4h, [](std::string_view n) { return n.ends_with(".txt"); });
   std::vector<std::string> names;
-  for (const auto& file : files) names.push_back(file.path.filename().string());
+  for (const auto& file : files) names.push_back(file.name);
   EXPECT_EQ(names, (std::vector<std::string>{"b.txt", "c.txt", "a.txt"}));
-  EXPECT_TRUE(collect_support_files(dir / "missing", now, [](std::string_view) { return true; }).empty());
 }
 
 }  // namespace
