@@ -18,13 +18,15 @@
 // cold starts each have empty ones.
 //
 //   node bench/page_startup.mjs <launcher> <runs> <idle seconds> <page dist folder> <legal.json> <framebuffer file>
-import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { startFakeWorld } from '../tests/e2e/sandbox.mjs';
 import { Framebuffer, changeOf, keep, signatureOf } from '../tests/e2e/framebuffer.mjs';
+import { launcherWindow, xdotool } from '../tests/e2e/outside_tools.mjs';
+import { exitOf, processTree } from '../tests/e2e/processes.mjs';
 import { readScreen } from './page_frames.mjs';
 import { writeHomeDataFolder } from './home_data_folder.mjs';
 
@@ -71,29 +73,11 @@ function startEnv(root, shared) {
   return env;
 }
 
-// CPU ticks of every process below `pid` (the launcher and its WebKit processes), by program
-// name.
+// CPU ticks of `pid` (the launcher) and every process below it (its WebKit processes), by
+// program name.
 function treeTicks(pid) {
-  const processes = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-      processes.set(Number(entry), { name, parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
-    } catch {
-      // The process ended while listed.
-    }
-  }
   const byName = new Map();
-  const pending = [pid];
-  while (pending.length > 0) {
-    const current = pending.pop();
-    const info = processes.get(current);
-    if (info) byName.set(info.name, (byName.get(info.name) ?? 0) + info.ticks);
-    for (const [child, { parent }] of processes) if (parent === current) pending.push(child);
-  }
+  for (const { name, ticks } of processTree(pid)) byName.set(name, (byName.get(name) ?? 0) + ticks);
   return byName;
 }
 
@@ -117,11 +101,6 @@ async function cpuOver(pid, seconds) {
   return { cpu: Object.values(byName).reduce((sum, value) => sum + value, 0), byName, changes };
 }
 
-function windowOf(pid) {
-  const found = execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--pid', String(pid)], { encoding: 'utf8' });
-  return found.trim().split('\n').at(-1);
-}
-
 // The screen once the last start's windows have gone from it: the X server may still show a
 // window for a moment after its program ended, and a reference that holds it would hide the
 // next window where it covers the same place.
@@ -142,7 +121,6 @@ async function oneStart(shared, { idle }) {
   const trace = [];
   const started = now();
   const child = spawn(launcher, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
-  const exited = new Promise((resolve) => child.on('exit', resolve));
   createInterface({ input: child.stderr }).on('line', (line) => {
     const match = /^start-trace (\d+\.\d+) (.*)$/.exec(line);
     if (match) trace.push({ stage: match[2], at: Number(match[1]) - started });
@@ -168,14 +146,18 @@ async function oneStart(shared, { idle }) {
     if (idle) {
       await pause(settleSeconds * 1000);
       Object.assign(result, { idle: await cpuOver(child.pid, idleSeconds) });
-      execFileSync('xdotool', ['windowminimize', '--sync', windowOf(child.pid)]);
+      xdotool('windowminimize', '--sync', await launcherWindow('Orvane Valtrek'));
       await pause(1000);
       Object.assign(result, { minimized: await cpuOver(child.pid, minimizedSeconds) });
     }
     return result;
   } finally {
     child.kill('SIGTERM');
-    await Promise.race([exited, pause(10_000)]);
+    await exitOf(child, 'the launcher').catch((error) => {
+      console.error(`page-startup: ${error.message}; killed`);
+      child.kill('SIGKILL');
+      return exitOf(child, 'the killed launcher');
+    });
     remove(root);
   }
 }

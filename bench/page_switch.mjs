@@ -14,6 +14,7 @@ import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } f
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { startFakeWorld } from '../tests/e2e/sandbox.mjs';
+import { programBelow, processTree } from '../tests/e2e/processes.mjs';
 import { Driver, until } from '../tests/e2e/webdriver.mjs';
 import { writeHomeDataFolder } from './home_data_folder.mjs';
 
@@ -41,45 +42,14 @@ function freshEnv() {
 
 const bootTime = Number(/^btime (\d+)$/m.exec(readFileSync('/proc/stat', 'utf8'))[1]);
 
-// When the launcher process below the driver started, in ms since 1970 (to 10 ms).
-function launcherStart(driverPid) {
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      if (Number(fields[1]) === driverPid && stat.includes('(orvane-launcher)')) return (bootTime + Number(fields[19]) / ticksPerSecond) * 1000;
-    } catch {
-      // The process ended while listed.
-    }
-  }
-  throw new Error('launcher process not found');
+// When the launcher that `driver` started began, in ms since 1970 (to 10 ms).
+async function launcherStart(driver) {
+  const started = await until('the launcher process', () => programBelow(driver.child.pid, launcher));
+  return (bootTime + started.startTicks / ticksPerSecond) * 1000;
 }
 
-// Every process below `pid` (the launcher and its WebKit processes), with its CPU ticks.
-function treeTicks(pid) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const parent = Number(fields[1]);
-      const ticks = Number(fields[11]) + Number(fields[12]);
-      children.set(Number(entry), { parent, ticks });
-    } catch {
-      // The process ended while listed.
-    }
-  }
-  let total = 0;
-  const pending = [pid];
-  while (pending.length > 0) {
-    const current = pending.pop();
-    total += children.get(current)?.ticks ?? 0;
-    for (const [child, info] of children) if (info.parent === current) pending.push(child);
-  }
-  return total;
-}
+// The CPU ticks of `pid` and every process below it (the launcher and its WebKit processes).
+const treeTicks = (pid) => processTree(pid).reduce((sum, { ticks }) => sum + ticks, 0);
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -113,7 +83,7 @@ async function oneRun() {
   const driver = await Driver.start(env);
   try {
     await driver.newSession(launcher, ['--automation']);
-    const started = launcherStart(driver.child.pid);
+    const started = await launcherStart(driver);
     // The page marks each screen it shows; the first paint is the boot screen's.
     const marks = await until('the end of the boot screen', () =>
       driver.execute(`

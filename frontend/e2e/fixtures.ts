@@ -14,12 +14,23 @@ export const returningAnswers: Record<string, Answer | Answer[]> = {
   telemetry_settings: { value: { telemetry: true, install_id: 'i', asked: true, scope: '' } },
 };
 
+// Loads every face of the page's fonts: a face that arrives after a test has measured a box
+// or a scroll moves what it measured.
+async function loadFonts(page: Page) {
+  await page.evaluate(async () => {
+    const faces: FontFace[] = [];
+    document.fonts.forEach((face) => faces.push(face));
+    await Promise.all(faces.map((face) => face.load()));
+  });
+}
+
 export async function openLauncher(page: Page, answers: Record<string, Answer | Answer[]>, languages = ['en-US']) {
   await page.addInitScript((list) => {
     Object.defineProperty(navigator, 'languages', { get: () => list });
   }, languages);
   await page.addInitScript(installFakeHost, { commands, answers });
   await page.goto('/');
+  await loadFonts(page);
 }
 
 export const host = {
@@ -69,6 +80,7 @@ export async function openTool(page: Page, view: 'chat' | 'optimization', answer
   }, languages);
   await page.addInitScript(installFakeHost, { commands, answers: { ...toolAnswers, ...answers } });
   await page.goto(`/?view=${view}`);
+  await loadFonts(page);
 }
 
 export const callsOf = async (page: Page, name: string) =>

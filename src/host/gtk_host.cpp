@@ -8,6 +8,7 @@
 
 #include "common/start_trace.hpp"
 #include "config/window_grants.hpp"
+#include "host/display_events.hpp"
 #include "host/gobject.hpp"
 #include "host/locale_tag.hpp"
 #include "host/main_thread.hpp"
@@ -23,6 +24,7 @@ std::unique_ptr<DesktopHost> make_desktop_host(HostOptions options) { return std
 namespace {
 
 gboolean on_end_signal(gpointer data) {
+  take_in_display_events();
   static_cast<GtkHost*>(data)->quit(0);
   return G_SOURCE_CONTINUE;
 }

@@ -14,6 +14,7 @@
 #include "host/resize_edges.hpp"
 #include "host/start_trace_signals.hpp"
 #include "host/web_sandbox.hpp"
+#include "host/window_process.hpp"
 
 namespace orvane::host {
 namespace {
@@ -94,6 +95,7 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
 }
 
 void on_realize(GtkWidget* widget, gpointer data) {
+  mark_window_process(widget);
   // No maximize: the page offers only minimize and close.
   auto* config = static_cast<config::WindowConfig*>(data);
   if (!config->maximizable) {

@@ -8,10 +8,10 @@
 //   node --test tests/e2e/bridge.e2e.mjs   with ORVANE_LAUNCHER, ORVANE_FAKE_WORLD and
 //   ORVANE_FAKE_DESKTOP_BUS set
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
+import { launcherWindow, positionOf, xdotool, xprop } from './outside_tools.mjs';
 import { installSignedIn, invokeIn, isolatedEnv, openFromTray, openOnFakeWorld, startFakeTray, stopLauncher } from './sandbox.mjs';
 import { key, until } from './webdriver.mjs';
 
@@ -29,15 +29,6 @@ const chat = (text, ...later) => ({
 // A time beyond the dates' range, then a shared place whose map tile the game sends.
 const future = line(11, 'venu du futur', 1e16);
 const place = line(12, '📌 X: 100, Y: 64, Z: 100 (overworld)', 1767225660000);
-
-function xdotool(...args) {
-  return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
-}
-
-function positionOf(id) {
-  const geometry = xdotool('getwindowgeometry', '--shell', id);
-  return { x: Number(/X=(-?\d+)/.exec(geometry)[1]), y: Number(/Y=(-?\d+)/.exec(geometry)[1]) };
-}
 
 describe('the game bridge and the chat window', () => {
   let driver;
@@ -130,7 +121,7 @@ describe('the game bridge and the chat window', () => {
     assert.deepEqual(await invokeIn(driver, 'bridge_send', { topic: 'shop', payload: message }), { ok: true, value: false });
 
     // Dragged by its header: the window manager moves it from the press on the header.
-    const id = await until('the chat window on screen', () => xdotool('search', '--onlyvisible', '--name', '^Orvane Chat$'));
+    const id = await launcherWindow('Orvane Chat');
     const before = positionOf(id);
     const head = await driver.execute(`
       const box = document.querySelector('.live-head h1').getBoundingClientRect();
@@ -149,7 +140,7 @@ describe('the game bridge and the chat window', () => {
     // Kept on top at the window's own request.
     assert.deepEqual(await invokeIn(driver, 'set_window_pinned', { pinned: true }), { ok: true, value: null });
     await until('the window to stay above', () =>
-      execFileSync('xprop', ['-id', id, '_NET_WM_STATE'], { encoding: 'utf8' }).includes('_NET_WM_STATE_ABOVE'));
+      xprop(id, '_NET_WM_STATE').includes('_NET_WM_STATE_ABOVE'));
 
     // The optimization window reads the game's figures, and its quality choice reaches the
     // game.

@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { after, before, describe, it } from 'node:test';
 import { Framebuffer, changeOf, keep } from './framebuffer.mjs';
+import { exitOf } from './processes.mjs';
 import { isolatedEnv, removeSandbox } from './sandbox.mjs';
 
 const launcher = process.env.ORVANE_LAUNCHER;
@@ -38,7 +39,6 @@ describe('first frame', () => {
   it('is dark', async () => {
     const empty = keep(framebuffer.grab());
     running = spawn(launcher, [], { env: sandbox.env, stdio: 'ignore' });
-    const exited = new Promise((resolve) => running.on('exit', (code) => resolve(code)));
     // Every frame from the window's first pixels until it shows whole (a loaded machine may
     // put a window on the screen a band at a time).
     const frames = [];
@@ -53,7 +53,7 @@ describe('first frame', () => {
       if (!whole) await new Promise((resolve) => setTimeout(resolve, 1));
     }
     running.kill('SIGTERM');
-    assert.equal(await exited, 0);
+    assert.deepEqual(await exitOf(running, 'the launcher'), { code: 0, signal: null });
     assert.ok(frames.length > 0, 'the window never appeared on the screen');
     assert.ok(whole, `the window never showed whole: last ${JSON.stringify(frames.at(-1).box)}`);
     for (const frame of frames) {

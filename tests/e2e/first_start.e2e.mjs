@@ -14,7 +14,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { closeLauncher, isolatedEnv, startFakeWorld, stopLauncher } from './sandbox.mjs';
+import { closeLauncher, isolatedEnv, pageAtRest, startFakeWorld, stopLauncher } from './sandbox.mjs';
 import { Driver, key, until } from './webdriver.mjs';
 
 const launcher = process.env.ORVANE_LAUNCHER;
@@ -182,10 +182,7 @@ describe("a new player's first start", () => {
   });
 
   it('shows the home page with Play in a picture of the window', async () => {
-    await driver.executeAsync(`
-      const done = arguments[arguments.length - 1];
-      const pictures = [...document.images].map((image) => image.decode().catch(() => undefined));
-      Promise.all([document.fonts.ready, ...pictures]).then(() => requestAnimationFrame(() => done(true)));`);
+    await pageAtRest(driver);
     const png = await driver.screenshot();
     const view = await driver.execute('return { width: innerWidth, height: innerHeight };');
     assert.deepEqual(pngSize(png), view);

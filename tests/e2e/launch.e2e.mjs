@@ -7,10 +7,10 @@
 //
 //   node --test tests/e2e/launch.e2e.mjs   with ORVANE_LAUNCHER and ORVANE_FAKE_WORLD set
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
+import { runTool } from './outside_tools.mjs';
 import { installSignedIn, invokeIn, isolatedEnv, openOnFakeWorld, startFakeTray, stopLauncher } from './sandbox.mjs';
 import { until } from './webdriver.mjs';
 
@@ -79,7 +79,7 @@ describe('launching the game through the page', () => {
 
     await until('main to be hidden', () => driver.execute('return document.hidden;'));
     const item = JSON.parse(await until('the tray icon', () => trayLines.find((line) => line.includes('"registered"'))));
-    execFileSync('gdbus', ['call', '--session', '--dest', item.registered, '--object-path', '/StatusNotifierItem',
+    runTool('gdbus', ['call', '--session', '--dest', item.registered, '--object-path', '/StatusNotifierItem',
       '--method', 'org.kde.StatusNotifierItem.Activate', '1880', '1060'], { env: sandbox.env });
     await until('the optimization window', async () => (await driver.command('GET', '/window/handles')).length === 2);
     assert.equal(await driver.execute('return document.hidden;'), true, 'the launcher stays hidden during the game');

@@ -4,62 +4,37 @@
 //
 //   node --test tests/e2e/launcher.e2e.mjs   with ORVANE_LAUNCHER=<test build binary>
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
-import { readFileSync, readdirSync, readlinkSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
 import { after, before, describe, it } from 'node:test';
-import { invokeIn, isolatedEnv, removeSandbox, stopLauncher } from './sandbox.mjs';
+import { launcherWindows, xdotool, xprop } from './outside_tools.mjs';
+import { processTree } from './processes.mjs';
+import { invokeIn, isolatedEnv, launcherOf, removeSandbox, stopLauncher } from './sandbox.mjs';
 import { Driver, until } from './webdriver.mjs';
 
 const launcher = process.env.ORVANE_LAUNCHER;
 assert.ok(launcher, 'ORVANE_LAUNCHER names the launcher of the test build');
 
-// The running processes as {pid, ppid, exe, args}; those that end while being read are left out.
-function processes() {
-  const found = [];
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      const args = readFileSync(`/proc/${name}/cmdline`, 'utf8').split('\0').filter(Boolean);
-      found.push({ pid: Number(name), ppid, exe: readlinkSync(`/proc/${name}/exe`), args });
-    } catch {
-      // Gone meanwhile.
-    }
-  }
-  return found;
-}
-
-// Whether every web process of the launcher runs under bubblewrap (the launcher's own child
-// is then bwrap, whose arguments end with the web process program).
-function webProcessesOf(program) {
-  const all = processes();
-  const launchers = new Set(all.filter((p) => p.exe === program).map((p) => p.pid));
-  const web = all.filter((p) => launchers.has(p.ppid) && p.args.some((a) => a.endsWith('/WebKitWebProcess')));
+// Whether every web process of the launcher that `driver` started runs under bubblewrap (the
+// launcher's own child is then bwrap, whose arguments end with the web process program).
+async function webProcessesOf(driver) {
+  const launcherPid = await launcherOf(driver);
+  const web = processTree(launcherPid).filter((p) => p.ppid === launcherPid && p.args.some((a) => a.endsWith('/WebKitWebProcess')));
   assert.ok(web.length > 0, 'the launcher has a web process');
-  return { sandboxed: web.every((p) => p.exe.endsWith('/bwrap')) };
+  return { sandboxed: web.every((p) => p.exe?.endsWith('/bwrap')) };
 }
 
 const pagesUnsandboxed = /^bac à sable des pages impossible \(.+\) : les pages tournent sans lui$/m;
 
 // The icon sizes ("16x16", ...) of each visible window of the launcher, as the window manager
-// reads them from _NET_WM_ICON. The windows are found by the class the launcher gives them
-// (its program name): a window manager may not set _NET_WM_PID.
+// reads them from _NET_WM_ICON.
 function windowIconSizes() {
-  const sizes = [];
-  const found = spawnSync('xdotool', ['search', '--onlyvisible', '--classname', '^orvane-launcher$'], { encoding: 'utf8' });
-  for (const id of found.stdout.split('\n').filter(Boolean)) {
-    const icon = execFileSync('xprop', ['-id', id, '_NET_WM_ICON'], { encoding: 'utf8' });
-    sizes.push([...icon.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => `${m[1]}x${m[2]}`));
-  }
-  return sizes;
+  return launcherWindows().map((id) => [...xprop(id, '_NET_WM_ICON').matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => `${m[1]}x${m[2]}`));
 }
 
 // Presses the primary button at `from`, moves the pointer by `by` and releases it once the
 // window has the `expected` size. The move is repeated (with a one-pixel detour) until the
 // window manager's resize, which starts once it holds the pointer, has followed it.
 async function dragBy(driver, from, by, expected) {
-  const xdotool = (...args) => execFileSync('xdotool', args.map(String));
   const to = { x: from.x + by.x, y: from.y + by.y };
   let last;
   xdotool('mousemove', from.x, from.y, 'mousedown', 1);
@@ -120,7 +95,7 @@ describe('launcher window', () => {
   });
 
   it('runs the page inside the bubblewrap sandbox, or says that it does not', async () => {
-    const { sandboxed } = webProcessesOf(launcher);
+    const { sandboxed } = await webProcessesOf(driver);
     if (sandboxed) assert.doesNotMatch(driver.stderrText(), pagesUnsandboxed);
     else await until('the launcher to say that the pages run without the sandbox', () => pagesUnsandboxed.test(driver.stderrText()));
   });
@@ -353,7 +328,7 @@ describe('web processes that WebKit starts outside the sandbox', () => {
   after(() => stopLauncher(driver, sandbox));
 
   it('are reported on standard error', async () => {
-    assert.equal(webProcessesOf(launcher).sandboxed, false);
+    assert.equal((await webProcessesOf(driver)).sandboxed, false);
     await until('the launcher to say that the pages run without the sandbox', () => pagesUnsandboxed.test(driver.stderrText()));
   });
 });

@@ -6,12 +6,12 @@
 //
 //   node --test tests/e2e/pages.e2e.mjs   with ORVANE_LAUNCHER and ORVANE_FAKE_WORLD set
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invokeIn, isolatedEnv, openOnFakeWorld, stopLauncher } from './sandbox.mjs';
+import { launcherWindow, launcherWindows, runTool, xdotool } from './outside_tools.mjs';
+import { invokeIn, isolatedEnv, openOnFakeWorld, pageAtRest, stopLauncher } from './sandbox.mjs';
 import { until } from './webdriver.mjs';
 
 assert.ok(process.env.ORVANE_LAUNCHER, 'ORVANE_LAUNCHER names the launcher of the test build');
@@ -20,8 +20,8 @@ const repository = path.resolve(import.meta.dirname, '..', '..');
 // An acceptance of the page's French documents as "legal.json" holds it, made by the page's
 // own code, so that the launcher starts past the legal gate.
 function acceptedRecord() {
-  return execFileSync(path.join(repository, 'frontend', 'node_modules', '.bin', 'vite-node'),
-    ['--root', 'frontend', 'frontend/testing/printAcceptedRecord.ts'], { cwd: repository, encoding: 'utf8' });
+  return runTool(path.join(repository, 'frontend', 'node_modules', '.bin', 'vite-node'),
+    ['--root', 'frontend', 'frontend/testing/printAcceptedRecord.ts'], { cwd: repository, timeout: 60_000 });
 }
 
 const shots = process.env.ORVANE_E2E_SHOTS ?? tmpdir();
@@ -43,25 +43,15 @@ const textOf = (driver, selector) => driver.execute(`return document.querySelect
 
 // Picks `folder` in the desktop's folder dialog once it shows: its location typed, then Enter.
 async function pickInFolderDialog(folder) {
-  const id = await until('the folder dialog', () => {
-    try {
-      return execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Choisir un dossier$'], { encoding: 'utf8' }).trim().split('\n')[0] || null;
-    } catch {
-      return null;
-    }
-  });
-  execFileSync('xdotool', ['windowactivate', '--sync', id]);
-  execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+l']);
-  execFileSync('xdotool', ['type', '--delay', '5', `${folder}/`]);
-  execFileSync('xdotool', ['key', 'Return']);
+  const id = await launcherWindow('Choisir un dossier');
+  xdotool('windowactivate', '--sync', id);
+  xdotool('key', '--clearmodifiers', 'ctrl+l');
+  xdotool('type', '--delay', '5', `${folder}/`);
+  xdotool('key', 'Return');
   await until('the folder dialog to close', () => {
-    try {
-      execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Choisir un dossier$']);
-      execFileSync('xdotool', ['key', 'Return']);
-      return false;
-    } catch {
-      return true;
-    }
+    if (launcherWindows('Choisir un dossier').length === 0) return true;
+    xdotool('key', 'Return');
+    return false;
   }, 10000, 500);
 }
 
@@ -141,7 +131,6 @@ describe('the launcher pages', () => {
     if ((await driver.execute('return arguments[0].getAttribute("aria-pressed");', [social])) !== 'true') await driver.click(social);
     await until('the news and the friends', () => driver.execute(`return !!document.querySelector('.cards .news-big') && !!document.querySelector('.friends .fr');`));
     const rail = (label) => driver.execute(`return document.querySelector('nav.rail button[aria-label="' + arguments[0] + '"]');`, [label]);
-    const settle = () => new Promise((resolve) => setTimeout(resolve, 400));
     for (const [width, height] of [[980, 620], [1600, 1000]]) {
       await driver.command('POST', '/window/rect', { width, height });
       for (const [lang, labels] of [['en', ['Home', 'Shop', 'Settings', 'Account', 'Read again', 'Mods and licenses', 'Optimize']],
@@ -154,13 +143,13 @@ describe('the launcher pages', () => {
           await driver.click(await rail(label));
           // The optimize page analyses on its first showing: the shot waits for the answer.
           if (page === 'optimize') await until('the optimisation preview', () => driver.execute(`return !!document.querySelector('.opt-ok, .opt-list');`));
-          await settle();
+          await pageAtRest(driver);
           await shoot(driver, `${page}-${size}`);
         }
         await clickText(driver, '[role=tab]', labels[3]);
         await clickText(driver, '.legal-list button', labels[4]);
         await clickText(driver, '.legal-box button.link', labels[5]);
-        await settle();
+        await pageAtRest(driver);
         await shoot(driver, `credits-${size}`);
         await driver.execute(`[...document.querySelectorAll('.credits-box button, .legal-box button')].filter((b) => b.classList.contains('primary')).forEach((b) => b.click()); return true;`);
         await until('the dialogs to close', () => driver.execute(`return !document.querySelector('.legal');`));

@@ -11,7 +11,7 @@ import { spawnSync } from 'node:child_process';
 import { chmodSync, copyFileSync, existsSync, readFileSync, readlinkSync, renameSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invokeIn, isolatedEnv, processOf, removeSandbox } from './sandbox.mjs';
+import { invokeIn, isolatedEnv, launcherOf, removeSandbox } from './sandbox.mjs';
 import { Driver, until } from './webdriver.mjs';
 
 const launcher = process.env.ORVANE_LAUNCHER;
@@ -62,7 +62,7 @@ describe('restart in place', () => {
     driver = await Driver.start(sandbox.env);
     await driver.newSession(program, ['--automation']);
     await until('the page', () => driver.execute(`return document.readyState === 'complete' && !!window.__orvane;`));
-    pid = await until('the launcher process', () => processOf(program));
+    pid = await launcherOf(driver, program);
   });
 
   after(async () => {

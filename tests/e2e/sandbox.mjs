@@ -1,11 +1,13 @@
 // What every real-window test needs around the launcher: a private set of user folders,
 // and calls into the page of the window the driver is on.
-import { execFileSync, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
+import { runTool } from './outside_tools.mjs';
+import { programBelow } from './processes.mjs';
 import { Driver, until } from './webdriver.mjs';
 
 // A fresh home and XDG folders, so that a test never meets another launcher's data or
@@ -67,6 +69,26 @@ export function invokeIn(driver, name, args) {
   );
 }
 
+// Resolves once the page of the current window is at rest for a picture: its fonts loaded,
+// its pictures decoded, its transitions and other animations that end have ended, and two
+// frames drawn since. Bounded by the driver's script limit.
+export function pageAtRest(driver) {
+  return driver.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    const frames = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    (async () => {
+      for (;;) {
+        await frames();
+        const moving = document.getAnimations().filter((animation) =>
+          animation.playState === 'running' && animation.effect?.getComputedTiming().endTime !== Infinity);
+        const loading = [...document.images].filter((image) => !image.complete);
+        if (moving.length === 0 && loading.length === 0 && document.fonts.status === 'loaded') return true;
+        await Promise.all([document.fonts.ready, ...loading.map((image) => image.decode().catch(() => undefined)),
+          ...moving.map((animation) => animation.finished.catch(() => undefined))]);
+      }
+    })().then(done);`);
+}
+
 // Ending the session closes the launcher's windows; with the last one gone the launcher
 // exits and gives its single-instance socket up.
 export async function closeLauncher(driver, sandbox) {
@@ -92,17 +114,25 @@ export async function stopLauncher(driver, sandbox) {
 }
 
 // Starts the fake world (tests/e2e/fake_world.cpp, named by ORVANE_FAKE_WORLD), which writes
-// the launcher's settings to `settingsFile`; resolves with the process once it serves. It
-// ends when its standard input is closed (`world.stdin.end()`). `flags` go before the file
-// (`--slow-sign-in`).
+// the launcher's settings to `settingsFile`; resolves with the process once it serves (within
+// 30 s). It ends when its standard input is closed (`world.stdin.end()`). `flags` go before
+// the file (`--slow-sign-in`).
 export function startFakeWorld(settingsFile, env, flags = []) {
   const program = process.env.ORVANE_FAKE_WORLD;
   if (!program) throw new Error('ORVANE_FAKE_WORLD names the fake_world of the test build');
   const world = spawn(program, [...flags, settingsFile], { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  const limitMs = 30_000;
   return new Promise((resolve, reject) => {
+    const late = setTimeout(() => {
+      world.kill('SIGKILL');
+      reject(new Error(`fake_world did not serve within ${limitMs} ms`));
+    }, limitMs);
+    world.on('error', (error) => reject(new Error(`fake_world cannot be started: ${error.message}`)));
     world.on('exit', (code) => reject(new Error(`fake_world ended with ${code}`)));
     createInterface({ input: world.stdout }).on('line', (line) => {
-      if (line === 'ready') resolve(world);
+      if (line !== 'ready') return;
+      clearTimeout(late);
+      resolve(world);
     });
   });
 }
@@ -124,16 +154,10 @@ export async function openOnFakeWorld(sandbox, extraEnv = {}, { program, worldFl
   }
 }
 
-// The id of the process that runs the program file `program`, or null.
-export function processOf(program) {
-  for (const entry of readdirSync('/proc')) {
-    try {
-      if (/^\d+$/.test(entry) && readlinkSync(`/proc/${entry}/exe`) === program) return Number(entry);
-    } catch {
-      // A process that ended meanwhile, or one of another user.
-    }
-  }
-  return null;
+// The id of the launcher that `driver` started from the program file `program` (the test
+// build's when omitted), once it runs.
+export async function launcherOf(driver, program = process.env.ORVANE_LAUNCHER) {
+  return (await until('the launcher process', () => programBelow(driver.child.pid, program))).pid;
 }
 
 // Clicks the tray menu entry labelled `label` of the tray item `item` (a bus name) over the
@@ -141,7 +165,7 @@ export function processOf(program) {
 // language at a moment of its own, and the menu rebuilt then has new entry ids: an id gone
 // stale is refused, and the entry is looked up again.
 export async function chooseTrayEntry(env, item, label) {
-  const gdbus = (...args) => execFileSync('gdbus', ['call', '--session', ...args], { env, encoding: 'utf8' });
+  const gdbus = (...args) => runTool('gdbus', ['call', '--session', ...args], { env });
   await until(`the menu entry ${label}`, () => {
     const layout = gdbus('--dest', item, '--object-path', '/MenuBar', '--method', 'com.canonical.dbusmenu.GetLayout',
       '--', '0', '-1', '[]');

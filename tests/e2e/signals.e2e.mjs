@@ -4,10 +4,12 @@
 //
 //   node --test tests/e2e/signals.e2e.mjs   with ORVANE_LAUNCHER set, on a display
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { existsSync, readFileSync, rmSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
+import { launcherWindow, positionOf, xdotool } from './outside_tools.mjs';
+import { exitOf } from './processes.mjs';
 import { isolatedEnv, removeSandbox } from './sandbox.mjs';
 import { until } from './webdriver.mjs';
 
@@ -30,25 +32,18 @@ describe('end signals', () => {
   const windowsJson = () => path.join(sandbox.env.XDG_CONFIG_HOME, 'VozudaDezuzud', 'windows.json');
   const savedMain = () => (existsSync(windowsJson()) ? JSON.parse(readFileSync(windowsJson(), 'utf8')).main : undefined);
 
-  function positionOf(id) {
-    const geometry = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { encoding: 'utf8' });
-    return { x: Number(/X=(-?\d+)/.exec(geometry)[1]), y: Number(/Y=(-?\d+)/.exec(geometry)[1]) };
-  }
-
   for (const [signal, place] of [['SIGTERM', [311, 207]], ['SIGINT', [257, 133]], ['SIGHUP', [402, 171]]]) {
     it(`${signal} saves the windows and exits with 0`, async () => {
       rmSync(windowsJson(), { force: true });
       running = spawn(launcher, [], { env: sandbox.env, stdio: ['ignore', 'ignore', 'inherit'] });
-      const exited = new Promise((resolve) => running.on('exit', (code, sig) => resolve({ code, signal: sig })));
-      const main = await until('the launcher window', () =>
-        execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(running.pid), '--name', '^Orvane Valtrek$'],
-          { encoding: 'utf8' }).trim());
+      const main = await launcherWindow('Orvane Valtrek');
       // The first place of the window is saved by the launcher's periodic saver: it runs.
       await until('the first place to be saved', () => savedMain() !== undefined, 5000);
-      execFileSync('xdotool', ['windowmove', '--sync', main, String(place[0]), String(place[1])]);
+      xdotool('windowmove', '--sync', main, place[0], place[1]);
       const moved = positionOf(main);
+      // At once: the launcher takes in the move the display already sent it before it saves.
       running.kill(signal);
-      assert.deepEqual(await exited, { code: 0, signal: null });
+      assert.deepEqual(await exitOf(running, `the launcher after ${signal}`), { code: 0, signal: null });
       const saved = savedMain();
       assert.deepEqual({ x: saved.x, y: saved.y }, moved);
     });

@@ -5,11 +5,13 @@
 //
 //   node --test tests/e2e/tray.e2e.mjs   with ORVANE_LAUNCHER and ORVANE_FAKE_DESKTOP_BUS
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { after, before, describe, it } from 'node:test';
+import { launcherWindow, positionOf, xdotool } from './outside_tools.mjs';
+import { exitOf } from './processes.mjs';
 import { chooseTrayEntry, isolatedEnv, removeSandbox } from './sandbox.mjs';
 import { until } from './webdriver.mjs';
 
@@ -29,7 +31,7 @@ function startChild(program, args, env) {
     child.errors.push(line);
     process.stderr.write(`${line}\n`);
   });
-  child.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  child.exited = () => exitOf(child, program);
   return child;
 }
 
@@ -58,7 +60,7 @@ describe('tray menu and tool window places', () => {
   // The panel goes: its names leave the bus with it.
   async function stopDesktop() {
     desktop.stdin.end();
-    await desktop.exited;
+    await desktop.exited();
   }
 
   // The item registered with the running fake tray, once it has.
@@ -83,13 +85,7 @@ describe('tray menu and tool window places', () => {
 
   const choose = (item, label) => chooseTrayEntry(sandbox.env, item, label);
 
-  const chatWindow = () => until('the chat window', () =>
-    execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Orvane Chat$'], { encoding: 'utf8' }).trim());
-
-  function positionOf(id) {
-    const geometry = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { encoding: 'utf8' });
-    return { x: Number(/X=(-?\d+)/.exec(geometry)[1]), y: Number(/Y=(-?\d+)/.exec(geometry)[1]) };
-  }
+  const chatWindow = () => launcherWindow('Orvane Chat');
 
   const windowsJson = () => path.join(sandbox.env.XDG_CONFIG_HOME, 'VozudaDezuzud', 'windows.json');
   const savedChat = () => {
@@ -104,7 +100,7 @@ describe('tray menu and tool window places', () => {
     let item = await startLauncher();
     await choose(item, 'Orvane Chat');
     const first = await chatWindow();
-    execFileSync('xdotool', ['windowmove', '--sync', first, '333', '222']);
+    xdotool('windowmove', '--sync', first, 333, 222);
     const moved = positionOf(first);
     // Saved by the window-state saver within a second of the move.
     await until('the move to be saved', () => {
@@ -113,14 +109,14 @@ describe('tray menu and tool window places', () => {
     }, 5000);
 
     await choose(item, 'Quit');
-    assert.deepEqual(await running.exited, { code: 0, signal: null });
+    assert.deepEqual(await running.exited(), { code: 0, signal: null });
     assert.equal(savedChat().open, true, 'a tool window open at the quit stays recorded open');
 
     item = await startLauncher();
     await choose(item, 'Orvane Chat');
     assert.deepEqual(positionOf(await chatWindow()), moved);
     await choose(item, 'Quit');
-    assert.deepEqual(await running.exited, { code: 0, signal: null });
+    assert.deepEqual(await running.exited(), { code: 0, signal: null });
   });
 
   it('gives its icon to a tray started after it, and again to the tray restarted', async () => {
@@ -136,6 +132,6 @@ describe('tray menu and tool window places', () => {
       await choose(item, 'Open the launcher');
     }
     await choose(await registeredItem(), 'Quit');
-    assert.deepEqual(await running.exited, { code: 0, signal: null });
+    assert.deepEqual(await running.exited(), { code: 0, signal: null });
   });
 });

@@ -11,7 +11,7 @@ import { chmodSync, copyFileSync, existsSync, mkdirSync, readdirSync, readFileSy
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { invokeIn, isolatedEnv, openOnFakeWorld, processOf, removeSandbox } from './sandbox.mjs';
+import { invokeIn, isolatedEnv, launcherOf, openOnFakeWorld, removeSandbox } from './sandbox.mjs';
 import { until } from './webdriver.mjs';
 
 const launcher = process.env.ORVANE_LAUNCHER;
@@ -24,7 +24,7 @@ const repository = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '.
 // legal gate on its main layout.
 function acceptedLegalRecord() {
   const printed = spawnSync(path.join(repository, 'frontend/node_modules/.bin/vite-node'),
-    ['--root', 'frontend', 'frontend/testing/printAcceptedRecord.ts'], { cwd: repository, encoding: 'utf8' });
+    ['--root', 'frontend', 'frontend/testing/printAcceptedRecord.ts'], { cwd: repository, encoding: 'utf8', timeout: 60_000 });
   assert.equal(printed.status, 0, printed.stderr);
   return printed.stdout;
 }
@@ -78,7 +78,7 @@ describe('launcher self-update', () => {
     const run = sandboxWithCopy(legalRecord);
     const opened = await openOnFakeWorld(run.sandbox, { ORVANE_STAND_IN_MARK: run.mark },
       { program: run.program, worldFlags: ['--launcher-release', standIn, ...flags] });
-    const pid = await until('the launcher process', () => processOf(run.program));
+    const pid = await launcherOf(opened.driver, run.program);
     started.push({ ...opened, sandbox: run.sandbox, pid });
     return { ...run, ...opened, pid };
   }
@@ -95,7 +95,7 @@ describe('launcher self-update', () => {
     assert.match(shown, /mise à jour refusée : signature invalide : le fichier téléchargé est altéré ou incomplet/);
     assert.ok(readFileSync(program).equals(readFileSync(launcher)), 'the program file is unchanged');
     assert.deepEqual(readdirSync(folder), ['orvane-launcher']);
-    assert.equal(processOf(program), pid);
+    assert.equal(readlinkSync(`/proc/${pid}/exe`), program, 'the same process runs the same program file');
     assert.equal(await driver.execute(`return !document.querySelector('.notice.update button.primary').disabled;`), true);
   });
 

@@ -2,6 +2,7 @@
 // tests use.
 import { spawn } from 'node:child_process';
 import net from 'node:net';
+import { listensOn } from './processes.mjs';
 
 export async function freePort() {
   return new Promise((resolve, reject) => {
@@ -32,23 +33,51 @@ export async function until(what, probe, timeoutMs = 20000, everyMs = 100) {
   throw new Error(`timed out waiting for ${what} (last: ${last instanceof Error ? last.message : JSON.stringify(last)})`);
 }
 
+// How long one WebDriver command may take before the test gives up on the driver: above the
+// driver's own script limit (30 s), so that a slow script ends with the driver's error.
+const commandTimeoutMs = 90_000;
+
 export class Driver {
+  // Starts WebKitWebDriver on a free loopback port. A port is free only when asked; another
+  // program may take it before the driver binds it: the driver then ends, or another server
+  // answers there. Only a driver that itself listens on its port is kept; otherwise another
+  // port is tried.
   static async start(env) {
-    const port = await freePort();
-    const child = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', 'inherit', 'pipe'] });
-    const driver = new Driver(child, `http://127.0.0.1:${port}`);
-    // The launcher's standard error reaches us through the driver's: kept for the tests that
-    // check what the launcher said, and passed on.
-    child.stderr.on('data', (chunk) => {
-      driver.stderrChunks.push(chunk);
-      process.stderr.write(chunk);
-    });
-    await until('WebKitWebDriver', async () => (await driver.request('GET', '/status')).ready, 10000);
-    return driver;
+    let lastError;
+    for (let attempt = 0; attempt < 5; attempt++) {
+      const port = await freePort();
+      const child = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', 'inherit', 'pipe'] });
+      let failed = null;
+      const exited = new Promise((resolve) => {
+        child.once('exit', (code, signal) => resolve({ code, signal }));
+        child.once('error', (error) => resolve({ error: (failed = error) }));
+      });
+      const driver = new Driver(child, `http://127.0.0.1:${port}`, exited);
+      // The launcher's standard error reaches us through the driver's: kept for the tests that
+      // check what the launcher said, and passed on.
+      child.stderr.on('data', (chunk) => {
+        driver.stderrChunks.push(chunk);
+        process.stderr.write(chunk);
+      });
+      try {
+        const ended = () => failed !== null || child.exitCode !== null || child.signalCode !== null;
+        await until(`WebKitWebDriver on port ${port}`, async () =>
+          ended() || (listensOn(child.pid, port) && (await driver.request('GET', '/status')).ready), 10000);
+        if (failed) throw new Error(`WebKitWebDriver cannot be started: ${failed.message}`);
+        if (!ended()) return driver;
+        lastError = new Error(`WebKitWebDriver ended with ${child.exitCode ?? child.signalCode} on port ${port}`);
+      } catch (error) {
+        await driver.stop();
+        if (failed) throw error;
+        lastError = error;
+      }
+    }
+    throw new Error(`WebKitWebDriver did not start: ${lastError.message}`);
   }
 
-  constructor(child, base) {
+  constructor(child, base, exited) {
     this.child = child;
+    this.exited = exited;
     this.base = base;
     this.session = null;
     this.stderrChunks = [];
@@ -60,12 +89,20 @@ export class Driver {
   }
 
   async request(method, path, body) {
-    const response = await fetch(this.base + path, {
-      method,
-      headers: { 'content-type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    const answer = await response.json();
+    let answer;
+    let response;
+    try {
+      response = await fetch(this.base + path, {
+        method,
+        headers: { 'content-type': 'application/json' },
+        body: body === undefined ? undefined : JSON.stringify(body),
+        signal: AbortSignal.timeout(commandTimeoutMs),
+      });
+      answer = await response.json();
+    } catch (error) {
+      if (error.name === 'TimeoutError') throw new Error(`${method} ${path}: WebDriver gave no answer within ${commandTimeoutMs} ms`);
+      throw error;
+    }
     if (!response.ok) throw new Error(`${method} ${path}: ${answer.value?.error}: ${answer.value?.message}`);
     return answer.value;
   }
@@ -114,11 +151,19 @@ export class Driver {
     return Buffer.from(await this.command('GET', '/screenshot'), 'base64');
   }
 
-  // Ends the session (the driver then ends the launcher) and the driver itself.
+  // Ends the session (the driver then ends the launcher) and the driver itself; a driver
+  // that has not ended 10 s after SIGTERM is killed.
   async stop() {
     if (this.session) await this.command('DELETE', '').catch(() => undefined);
-    const exited = new Promise((resolve) => this.child.once('exit', resolve));
+    this.session = null;
+    if (this.child.exitCode !== null || this.child.signalCode !== null || this.child.pid === undefined) return;
     this.child.kill('SIGTERM');
-    await exited;
+    let timer;
+    const late = new Promise((resolve) => { timer = setTimeout(() => resolve('late'), 10_000); });
+    if ((await Promise.race([this.exited, late])) === 'late') {
+      this.child.kill('SIGKILL');
+      await this.exited;
+    }
+    clearTimeout(timer);
   }
 }
