@@ -31,7 +31,8 @@ function acceptedLegalRecord() {
 }
 
 // A sandbox whose launcher is a copy of the test build in `bin/`, past the legal gate and the
-// statistics question (answered no).
+// statistics question (answered no). Beside it lies what a launcher killed during an earlier
+// download left, which the start's update check removes.
 function sandboxWithCopy(legalRecord) {
   const sandbox = isolatedEnv();
   const folder = path.join(sandbox.root, 'bin');
@@ -39,6 +40,7 @@ function sandboxWithCopy(legalRecord) {
   const program = path.join(folder, 'orvane-launcher');
   copyFileSync(launcher, program);
   chmodSync(program, 0o755);
+  writeFileSync(path.join(folder, '.orvane-launcher.update-k1LLed'), 'half a download');
   const data = path.join(sandbox.env.XDG_CONFIG_HOME, 'VozudaDezuzud');
   mkdirSync(data, { recursive: true });
   copyFileSync(legalRecord, path.join(data, 'legal.json'));
