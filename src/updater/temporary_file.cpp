@@ -1,5 +1,6 @@
 #include "updater/temporary_file.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -57,16 +58,20 @@ common::Expected<TemporaryFile, std::error_code> TemporaryFile::beside(const std
 
 void remove_leftovers_beside(const std::filesystem::path& target) {
   const std::string prefix = name_prefix(target);
-  const std::filesystem::path folder_path = target.parent_path().empty() ? "." : target.parent_path();
-  const int folder = ::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return;
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(folder_path, error), end; !error && entry != end;
-       entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
-    if (made_beside(name, prefix)) remove_unheld(folder, name);
+  const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* listing = ::fdopendir(fd);
+  if (listing == nullptr) {
+    ::close(fd);
+    return;
   }
-  ::close(folder);
+  // Names are read and files opened in the one folder opened above.
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (made_beside(name, prefix)) remove_unheld(::dirfd(listing), name);
+  }
+  ::closedir(listing);
 }
 
 TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
