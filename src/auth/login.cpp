@@ -74,23 +74,22 @@ struct SignInRun {
   }
 };
 
-// Stores the rotated refresh token, unless the run has ended.
-common::Status keep_refresh_token(LoginServices& services, const SignInRun& run,
-                                  const std::optional<std::string>& refresh_token) {
+// The token chain, then what the run keeps: nothing once it has ended (a cancelled or
+// overtaken run leaves no credential behind), else the rotated refresh token and, when the
+// chain succeeded, the new session. The check and the writes happen under the account lock,
+// so a sign-out or a new sign-in falls either before them (nothing is kept) or after them.
+// A chain failure keeps the rotated token, so that the next start retries silently.
+common::Result<PlayerProfile> complete_sign_in(LoginServices& services, common::HttpClient& client,
+                                               const common::Settings& settings, const SignInRun& run,
+                                               const TokenResp& token) {
+  if (run.ended()) return cancelled();
+  auto session = minecraft_sign_in(client, settings, *token.access_token);
   const auto account = run.state.lock_account();
   if (run.ended()) return cancelled();
-  if (refresh_token) services.tokens.store(*refresh_token);
-  return {};
-}
-
-// The token chain, then the new session in `state`, unless the run has ended meanwhile.
-common::Result<PlayerProfile> complete_sign_in(common::HttpClient& client, const common::Settings& settings,
-                                               const SignInRun& run, const std::string& microsoft_token) {
-  auto session = minecraft_sign_in(client, settings, microsoft_token);
+  if (token.refresh_token) services.tokens.store(*token.refresh_token);
   if (!session) return common::fail(std::move(session).error());
   PlayerProfile profile{.name = session->name, .uuid = session->uuid};
-  if (run.cancel != nullptr && run.cancel->cancelled()) return cancelled();
-  if (!run.state.store_unless_cleared_since(std::move(*session), run.clears_seen)) return cancelled();
+  run.state.store(std::move(*session));
   return profile;
 }
 
@@ -135,9 +134,7 @@ common::Result<PlayerProfile> login_finish(LoginServices& services, core::Sessio
   const auto settings = common::current_settings();
   auto token = poll_for_token(services, *client, *settings, code);
   if (!token) return common::fail(std::move(token).error());
-  if (auto kept = keep_refresh_token(services, run, token->refresh_token); !kept)
-    return common::fail(std::move(kept).error());
-  return complete_sign_in(*client, *settings, run, *token->access_token);
+  return complete_sign_in(services, *client, *settings, run, *token);
 }
 
 common::Result<std::optional<PlayerProfile>> login_restore(LoginServices& services, core::SessionState& state) {
@@ -158,9 +155,7 @@ common::Result<std::optional<PlayerProfile>> login_restore(LoginServices& servic
     services.tokens.remove();
     return std::optional<PlayerProfile>();
   }
-  if (auto kept = keep_refresh_token(services, run, answer->token.refresh_token); !kept)
-    return common::fail(std::move(kept).error());
-  auto profile = complete_sign_in(*client, *settings, run, *answer->token.access_token);
+  auto profile = complete_sign_in(services, *client, *settings, run, answer->token);
   if (!profile) return common::fail(std::move(profile).error());
   return std::optional<PlayerProfile>(std::move(*profile));
 }

@@ -6,7 +6,11 @@
 // A sign-in or restore that began before a sign-out or before a later `login_begin` stores
 // neither the refresh token nor the session, and fails with "connexion annulée": the
 // player's sign-out, or the sign-in the player started since, wins. So does the player's
-// cancel over the `login_finish` it ends, even when Microsoft's grant is already on its way.
+// cancel over the `login_finish` it ends, even when Microsoft's grant is already on its way
+// or the token chain is running: the refresh token Microsoft granted is written only after
+// the chain, together with the session, once nothing can end the run any more, so a
+// cancelled run leaves no credential for the next start. A chain failure of a run still
+// current keeps that token, so that the next start retries silently.
 
 #include <atomic>
 #include <chrono>

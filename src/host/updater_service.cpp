@@ -9,6 +9,7 @@
 #include "core/page_message.hpp"
 #include "updater/program_update.hpp"
 #include "updater/progress_coalescer.hpp"
+#include "updater/temporary_file.hpp"
 #include "updater/update_check.hpp"
 
 namespace orvane::host {
@@ -78,6 +79,9 @@ void UpdaterService::start_work(std::function<void(std::stop_token)> work) {
 void UpdaterService::check(core::PendingCall reply) {
   if (state_->busy) return reply.reject("une mise à jour du launcher est déjà en cours");
   start_work([state = state_, reply = std::make_shared<core::PendingCall>(std::move(reply))](std::stop_token) {
+    // The page checks at every start: the downloads a killed launcher left beside the
+    // program go then, while no install of this process runs.
+    if (state->program) updater::remove_leftovers_beside(*state->program);
     const auto current = updater::parse_semantic_version(state->current_version);
     const updater::Platform platform = updater::this_platform();
     const std::string address = updater::check_address(state->settings.endpoint, platform, state->current_version);
@@ -122,14 +126,13 @@ void UpdaterService::download_and_install(const common::Json& args, core::Pendin
           emit("Started", expected ? std::optional(std::pair<std::string, std::uint64_t>{"contentLength", *expected})
                                    : std::nullopt);
         },
-        [&](std::uint64_t bytes) { coalescer.add(bytes); }, [&stop] { return stop.stop_requested(); }};
+        [&](std::uint64_t bytes) { coalescer.add(bytes); }, stop};
     auto installed = [&]() -> common::Status {
-      auto client = common::download_client();
-      if (!client) return common::fail(std::move(client).error());
       const auto current = updater::parse_semantic_version(state->current_version);
       if (!current) return common::fail_message("version du launcher illisible : " + state->current_version);
-      return updater::install_release(
-          *client, release, updater::UpdateTarget{*state->program, *current, state->settings.public_key}, progress);
+      return updater::install_release(common::download_options(), release,
+                                      updater::UpdateTarget{*state->program, *current, state->settings.public_key},
+                                      progress);
     }();
     coalescer.flush();
     if (installed) emit("Finished", std::nullopt);

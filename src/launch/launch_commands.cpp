@@ -148,7 +148,7 @@ Result<std::string> launch_game(core::App& app, const LaunchServices& services, 
   const LastLaunch::Value started{command->working_folder, to_launch_time(services.wall_clock.now())};
   services.launches.record(started.game_folder, started.started);
   begin_game_session(app, services, child->number, started);
-  services.start_session_sampler({child->id, ram_mb, command->working_folder, pack});
+  services.start_session_sampler({child->id, child->number, ram_mb, command->working_folder, pack});
   services.queue_telemetry_event(
       "launch", attestation->warning ? std::optional<std::string>("no_attestation") : std::nullopt, pack);
   return attestation->warning ? core::json_result(*attestation->warning) : core::json_null();

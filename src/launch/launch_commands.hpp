@@ -35,6 +35,8 @@ namespace orvane::launch {
 
 struct SessionSampling {
   platform::ProcessId process = 0;
+  // As the running-game slot numbered the child: the sampler follows that child alone.
+  std::uint64_t child_number = 0;
   std::uint64_t ram_mb = 0;
   std::filesystem::path game_folder;
   std::optional<std::string> pack_version;

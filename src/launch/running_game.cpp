@@ -50,6 +50,11 @@ bool RunningGame::child_running(std::uint64_t child_number) {
   return child_ && child_->number == child_number && poll_child_locked();
 }
 
+bool RunningGame::launched_after(std::uint64_t child_number) {
+  const std::lock_guard lock(child_mutex_);
+  return children_stored_ > child_number;
+}
+
 bool RunningGame::tracked_game_alive() {
   const std::lock_guard lock(tracked_mutex_);
   if (!tracked_) return false;

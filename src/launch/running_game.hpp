@@ -60,6 +60,10 @@ class RunningGame {
   // watcher of that child asks it.
   [[nodiscard]] bool child_running(std::uint64_t child_number);
 
+  // Whether a launch stored another child after the one numbered `child_number`: the game
+  // folder's files are then that later game's.
+  [[nodiscard]] bool launched_after(std::uint64_t child_number);
+
   // Whether the tracked game's process still runs an executable of its folder; one found
   // ended or running another program is forgotten.
   [[nodiscard]] bool tracked_game_alive();

@@ -53,15 +53,20 @@ void telemetry_session_thread(const SessionSampling& sampling, const SamplerServ
   std::optional<std::chrono::steady_clock::time_point> last_sample;
   for (;;) {
     services.sleeper.sleep_for(services.poll, {});
-    if (!services.is_game_running()) break;
+    if (!services.game.child_running(sampling.child_number)) break;
     const auto now = services.clock.now();
     if (last_sample && now - *last_sample < services.sample_every) continue;
     last_sample = now;
     if (const auto bytes = services.working_set(sampling.process)) peak = std::max(peak, *bytes);
   }
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(services.clock.now() - started).count();
-  const auto stats = read_session_stats(sampling.game_folder);
-  remove_stats(sampling.game_folder);
+  // A later launch removed this game's stats file: what the folder holds now is the later
+  // game's, for its own sampler.
+  std::optional<Json> stats;
+  if (!services.game.launched_after(sampling.child_number)) {
+    stats = read_session_stats(sampling.game_folder);
+    remove_stats(sampling.game_folder);
+  }
   if (seconds < static_cast<std::int64_t>(shortest_session_secs) || peak == 0) return;
   if (!services.consent()) return;
   services.store_record(session_record(static_cast<std::uint64_t>(seconds), stats,
@@ -72,7 +77,7 @@ SamplerServices system_sampler_services() {
   return SamplerServices{
       .sleeper = common::system_sleeper(),
       .clock = common::system_steady_clock(),
-      .is_game_running = [] { return is_game_running(); },
+      .game = running_game(),
       .working_set = platform::process_working_set_bytes,
       .consent = [] { return telemetry::load_telemetry_settings().telemetry; },
       .store_record = [](Json record) { telemetry::process_telemetry().store_session_record(std::move(record)); },

@@ -3,7 +3,9 @@
 // game's memory while it runs and, once it ended, leaves one session record for the next
 // telemetry batch (a session under 120 seconds, or one whose memory was never seen, leaves
 // none). The game's "session-stats.json" is removed at every launch and after every
-// sampled session.
+// sampled session. Each sampler follows its own child, never "a game runs": a game launched
+// soon after the end of another neither lengthens that one's session nor gives it its stats
+// file, which then belongs to the later game and is left to its sampler.
 
 #include <chrono>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include "common/json_read.hpp"
 #include "common/sleeper.hpp"
 #include "launch/launch_commands.hpp"
+#include "launch/running_game.hpp"
 #include "launch/session_files.hpp"
 
 namespace orvane::launch {
@@ -22,7 +25,8 @@ namespace orvane::launch {
 struct SamplerServices {
   common::Sleeper& sleeper;
   const common::SteadyClock& clock;
-  std::function<bool()> is_game_running;
+  // Asked whether the sampled child still runs, and whether a later launch followed it.
+  RunningGame& game;
   // The game process's working set in bytes; none when it is not found.
   std::function<std::optional<std::uint64_t>(platform::ProcessId)> working_set;
   // Whether the player consents now (read afresh at each call).
@@ -48,7 +52,7 @@ void start_session_sampler(const SessionSampling& sampling, const SamplerService
 // The body of the sampler's thread; returns once the game has ended and its record is left.
 void telemetry_session_thread(const SessionSampling& sampling, const SamplerServices& services);
 
-// The process's own: real waits, the running-game probe, /proc, the consent file and the
+// The process's own: real waits, the running-game records, /proc, the consent file and the
 // process's telemetry.
 [[nodiscard]] SamplerServices system_sampler_services();
 

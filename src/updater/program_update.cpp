@@ -39,48 +39,30 @@ common::Result<TemporaryFile> file_beside(const std::filesystem::path& program) 
   return common::fail(common::io_error(file.error(), program.parent_path()));
 }
 
-// Streams the body into `file`, within `limit` bytes. Nothing of a failed answer is kept.
-common::Status download(common::HttpClient& client, const Release& release, TemporaryFile& file,
-                        const DownloadProgress& progress) {
-  const std::uint64_t limit = release.size.value_or(program_size_cap);
-  std::uint64_t received = 0;
-  std::optional<common::CommandError> stopped;
-  if (progress.started) progress.started(release.size);
-  const common::HttpSink sink = [&](std::span<const std::uint8_t> part) {
-    if (progress.stop_requested && progress.stop_requested()) {
-      stopped = common::CommandError::message("téléchargement de la mise à jour interrompu");
-      return false;
-    }
-    received += part.size();
-    if (received > limit) {
-      stopped = common::CommandError::message("la mise à jour dépasse la taille annoncée (" + std::to_string(limit) +
-                                              " octets)");
-      return false;
-    }
-    if (auto written = file.write({reinterpret_cast<const char*>(part.data()), part.size()}); !written) {
-      stopped = std::move(written).error();
-      return false;
-    }
-    if (progress.received) progress.received(part.size());
-    return true;
-  };
-  common::HttpRequest request;
-  request.url = release.url;
-  auto response = client.send_to(request, sink);
-  if (stopped) return common::fail(std::move(*stopped));
-  if (!response) return common::fail(std::move(response).error());
-  if (response->status < 200 || response->status > 299)
-    return common::fail(
-        common::CommandError::network(common::http_status_error_text(response->status, response->final_url)));
-  if (release.size && received != *release.size)
-    return fail_message("téléchargement de la mise à jour incomplet : " + std::to_string(received) +
-                        " octets reçus sur " + std::to_string(*release.size));
-  return {};
+// The signed comment names the release it was made for; a file signed for another version
+// (an older build offered as a newer one) is refused. Checked before the download, and
+// authenticated with the file by `verify_file` before anything is replaced.
+common::Status check_signed_version(const MinisignSignature& signature, const Release& release) {
+  if (signature.trusted_comment == expected_trusted_comment(release.version)) return {};
+  return fail_message("mise à jour refusée : le fichier signé n'est pas celui de la version " + release.version +
+                      " annoncée (commentaire de confiance attendu : « " + expected_trusted_comment(release.version) +
+                      " »)");
+}
+
+// The most bytes the download may bring: the stated size, never above the cap.
+common::Result<std::uint64_t> download_limit(const Release& release) {
+  if (!release.size) return program_size_cap;
+  if (*release.size > program_size_cap)
+    return fail_message("la mise à jour annonce " + std::to_string(*release.size) + " octets, plus que la limite de " +
+                        std::to_string(program_size_cap) + " octets");
+  return *release.size;
 }
 
 }  // namespace
 
-common::Status install_release(common::HttpClient& client, const Release& release, const UpdateTarget& target,
+std::string expected_trusted_comment(std::string_view version) { return "orvane-launcher " + std::string(version); }
+
+common::Status install_release(const common::HttpOptions& options, const Release& release, const UpdateTarget& target,
                                const DownloadProgress& progress) {
   if (compare_versions(release.parsed_version, target.current) <= 0)
     return fail_message("la version " + release.version + " n'est pas plus récente que celle du launcher");
@@ -88,6 +70,9 @@ common::Status install_release(common::HttpClient& client, const Release& releas
   if (!key) return common::fail(std::move(key).error());
   auto signature = release_signature(release.signature);
   if (!signature) return common::fail(std::move(signature).error());
+  if (auto named = check_signed_version(*signature, release); !named) return named;
+  const auto limit = download_limit(release);
+  if (!limit) return common::fail(limit.error());
 
   struct stat program {};
   if (::stat(target.program.c_str(), &program) != 0)
@@ -95,9 +80,11 @@ common::Status install_release(common::HttpClient& client, const Release& releas
   if (!S_ISREG(program.st_mode))
     return fail_message("le launcher n'est pas un fichier ordinaire : " + target.program.string());
 
+  remove_leftovers_beside(target.program);
   auto file = file_beside(target.program);
   if (!file) return common::fail(std::move(file).error());
-  if (auto downloaded = download(client, release, *file, progress); !downloaded) return downloaded;
+  if (auto downloaded = download_update(options, release.url, release.size, *limit, *file, progress); !downloaded)
+    return downloaded;
   if (auto verified = verify_file(*key, *signature, file->fd()); !verified)
     return fail_message("mise à jour refusée : " + verified.error());
   if (::fchmod(file->fd(), program.st_mode & 07777) != 0)

@@ -6,15 +6,17 @@
 // $ORVANE_SETTINGS file, says "ready" and serves until its standard input closes. The hub
 // grants every attestation the token "e2e-attestation".
 //
-//   fake_world [--slow-sign-in] [--launcher-release <program> [--bad-release-signature]]
+//   fake_world [--slow-sign-in]
+//              [--launcher-release <program> [--bad-release-signature] [--release-signed-as <version>]]
 //              [--telemetry-log <file>] <settings file to write>
 //
 // With --slow-sign-in, Microsoft answers "authorization_pending" to the first polls of a
 // device code, so that a person sees the sign-in screen before it is approved.
 // The hub answers the launcher's update check with 204, or, with --launcher-release, with
 // version 9.0.0 whose program file is <program>, signed by Debian's minisign with a key made
-// now, whose public half goes into the settings as `updater_public_key`. With
-// --bad-release-signature the signature is that key's signature of other bytes.
+// now, whose public half goes into the settings as `updater_public_key`, and whose trusted
+// comment is "orvane-launcher 9.0.0". With --bad-release-signature the signature is that
+// key's signature of other bytes; with --release-signed-as the comment names <version>.
 // The hub answers "/v1/telemetry" with 204; with --telemetry-log it appends each body it
 // received as one line to <file>.
 
@@ -46,7 +48,7 @@ std::string merged_settings(const std::string& first, const std::string& second)
 int main(int argc, char** argv) {
   using namespace orvane::testing;
   bool slow_sign_in = false;
-  bool bad_signature = false;
+  FakeLauncherReleaseOptions release_options;
   const char* release_program = nullptr;
   const char* telemetry_log = nullptr;
   int at = 1;
@@ -54,7 +56,9 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[at], "--slow-sign-in") == 0) {
       slow_sign_in = true;
     } else if (std::strcmp(argv[at], "--bad-release-signature") == 0) {
-      bad_signature = true;
+      release_options.bad_signature = true;
+    } else if (std::strcmp(argv[at], "--release-signed-as") == 0 && at + 1 < argc - 1) {
+      release_options.signed_version = argv[++at];
     } else if (std::strcmp(argv[at], "--telemetry-log") == 0 && at + 1 < argc - 1) {
       telemetry_log = argv[++at];
     } else if (std::strcmp(argv[at], "--launcher-release") == 0 && at + 1 < argc - 1) {
@@ -65,8 +69,8 @@ int main(int argc, char** argv) {
   }
   if (at != argc - 1) {
     std::fprintf(stderr,
-                 "usage: fake_world [--slow-sign-in] [--launcher-release <program> [--bad-release-signature]] "
-                 "[--telemetry-log <file>] <settings file>\n");
+                 "usage: fake_world [--slow-sign-in] [--launcher-release <program> [--bad-release-signature] "
+                 "[--release-signed-as <version>]] [--telemetry-log <file>] <settings file>\n");
     return 2;
   }
   const char* settings_file = argv[argc - 1];
@@ -89,7 +93,7 @@ int main(int argc, char** argv) {
 
   std::optional<FakeLauncherRelease> release;
   if (release_program != nullptr)
-    release.emplace(world.server, release_program, bad_signature);
+    release.emplace(world.server, release_program, release_options);
   else
     serve_no_launcher_release(world.server);
 

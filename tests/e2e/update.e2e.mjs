@@ -2,7 +2,8 @@
 // folder of its own; the fake hub offers version 9.0.0, whose program file is a stand-in
 // (tests/fakes/stand_in_launcher.cpp) signed by Debian's minisign with a key made for the
 // run. The player presses the update notice's button; the new program must run under the
-// same process id, or, with a wrong signature, nothing may change and the page says why.
+// same process id, or, with a wrong signature or with the running build itself signed for its
+// own version and offered as 9.0.0, nothing may change and the page says why.
 //
 //   node --test tests/e2e/update.e2e.mjs   with ORVANE_LAUNCHER and ORVANE_FAKE_WORLD set
 import assert from 'node:assert/strict';
@@ -30,7 +31,8 @@ function acceptedLegalRecord() {
 }
 
 // A sandbox whose launcher is a copy of the test build in `bin/`, past the legal gate and the
-// statistics question (answered no).
+// statistics question (answered no). Beside it lies what a launcher killed during an earlier
+// download left, which the start's update check removes.
 function sandboxWithCopy(legalRecord) {
   const sandbox = isolatedEnv();
   const folder = path.join(sandbox.root, 'bin');
@@ -38,6 +40,7 @@ function sandboxWithCopy(legalRecord) {
   const program = path.join(folder, 'orvane-launcher');
   copyFileSync(launcher, program);
   chmodSync(program, 0o755);
+  writeFileSync(path.join(folder, '.orvane-launcher.update-k1LLed'), 'half a download');
   const data = path.join(sandbox.env.XDG_CONFIG_HOME, 'VozudaDezuzud');
   mkdirSync(data, { recursive: true });
   copyFileSync(legalRecord, path.join(data, 'legal.json'));
@@ -74,10 +77,10 @@ describe('launcher self-update', () => {
     }
   });
 
-  async function open(flags) {
+  async function open(flags, released = standIn) {
     const run = sandboxWithCopy(legalRecord);
     const opened = await openOnFakeWorld(run.sandbox, { ORVANE_STAND_IN_MARK: run.mark },
-      { program: run.program, worldFlags: ['--launcher-release', standIn, ...flags] });
+      { program: run.program, worldFlags: ['--launcher-release', released, ...flags] });
     const pid = await launcherOf(opened.driver, run.program);
     started.push({ ...opened, sandbox: run.sandbox, pid });
     return { ...run, ...opened, pid };
@@ -97,6 +100,19 @@ describe('launcher self-update', () => {
     assert.deepEqual(readdirSync(folder), ['orvane-launcher']);
     assert.equal(readlinkSync(`/proc/${pid}/exe`), program, 'the same process runs the same program file');
     assert.equal(await driver.execute(`return !document.querySelector('.notice.update button.primary').disabled;`), true);
+  });
+
+  // The program file is the test build itself (version 1.2.9), validly signed with the
+  // comment of its own version: the signature holds, the version it names does not.
+  it('refuses the running build signed for its own version and offered as a newer one', async () => {
+    const { driver, program, folder, pid } = await open(['--release-signed-as', '1.2.9'], launcher);
+    await pressUpdate(driver);
+    const shown = await until('the error notice', () => driver.execute(
+      `return document.querySelector('.notice.error')?.textContent ?? null;`));
+    assert.match(shown, /mise à jour refusée : le fichier signé n'est pas celui de la version 9\.0\.0 annoncée \(commentaire de confiance attendu : « orvane-launcher 9\.0\.0 »\)/);
+    assert.ok(readFileSync(program).equals(readFileSync(launcher)), 'the program file is unchanged');
+    assert.deepEqual(readdirSync(folder), ['orvane-launcher']);
+    assert.equal(processOf(program), pid);
   });
 
   it('replaces the program with the signed release and runs it under the same process id', async () => {

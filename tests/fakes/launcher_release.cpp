@@ -10,14 +10,14 @@
 namespace orvane::testing {
 
 FakeLauncherRelease::FakeLauncherRelease(FakeHttpsServer& server, const std::filesystem::path& program,
-                                         bool bad_signature)
+                                         const FakeLauncherReleaseOptions& options)
     : key_(scratch_.path()) {
   auto bytes = common::read_file(program);
   if (!bytes) throw std::runtime_error("cannot read " + program.string());
   const auto signed_copy = scratch_ / "signed";
-  if (!common::write_file_atomic(signed_copy, bad_signature ? *bytes + "other bytes" : *bytes))
+  if (!common::write_file_atomic(signed_copy, options.bad_signature ? *bytes + "other bytes" : *bytes))
     throw std::runtime_error("cannot write the signed copy");
-  const std::string signature = key_.sign(signed_copy, "timestamp:1760000000\tfile:orvane-launcher");
+  const std::string signature = key_.sign(signed_copy, "orvane-launcher " + options.signed_version);
 
   const std::string path = "/v1/launcher/files/orvane-launcher";
   server.serve(path, 200, *bytes, "application/octet-stream");

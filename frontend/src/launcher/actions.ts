@@ -1,6 +1,7 @@
 import * as core from '../commands';
 import { downloadAndInstall, openUrl, restartProcess } from '../hostApi';
 import type { Params } from '../i18n';
+import { logout } from '../pageCommands';
 import { computeDocumentHashes } from '../legal/documentHash';
 import { acceptanceLanguage, documentsFor, legalVersion } from '../legal/documents';
 import { errorText } from './errors';
@@ -87,6 +88,10 @@ export function createActions(store: Store, translate: () => Translate) {
         // A run the player cancelled, or one a newer run replaced, never signs in: its
         // answer may have been on its way when the player left.
         if (run === signInRun && run !== cancelledRun) set({ player, signingIn: false });
+        // The cancel reached the core after it had kept this sign-in: have it forgotten, so
+        // that the next start does not sign the player in. Not once a newer run began, which
+        // a sign-out would end.
+        else if (run === signInRun) logout().catch(() => undefined);
       } catch (error) {
         const text = errorText(error);
         if (!text.includes('connexion annulée') && run === signInRun) set({ loginError: text });

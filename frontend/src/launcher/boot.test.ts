@@ -130,14 +130,28 @@ describe('sign-in', () => {
     expect(store.get()).toMatchObject({ signingIn: false, loginError: '', errorText: '' });
   });
 
-  it('a run the player cancelled never signs in, even when its finish then succeeds', async () => {
-    host({ login_begin: { value: device }, login_finish: { value: player, delayMs: 0 } });
+  it('a run the player cancelled never signs in, even when its finish then succeeds, and the core forgets it', async () => {
+    const control = host({ login_begin: { value: device }, login_finish: { value: player, delayMs: 0 }, logout: { value: null } });
     const store = createStore();
     const actions = createActions(store, () => (key) => key);
     const run = actions.startSignIn();
     actions.cancelSignIn();
     await run;
     expect(store.get()).toMatchObject({ player: null, signingIn: false, loginError: '', device: null, busy: false });
+    // The cancel came after the core had kept the sign-in: the next start must not sign in.
+    expect(coreCalls(control)).toEqual(['login_begin', 'login_cancel', 'login_finish', 'logout']);
+    expect(control.violations).toEqual([]);
+  });
+
+  it('a cancelled run whose success comes after a newer run began leaves the newer run alone', async () => {
+    const control = host({ login_begin: { value: device }, login_finish: [{ value: player, delayMs: 5 }, { pending: true }] });
+    const store = createStore();
+    const actions = createActions(store, () => (key) => key);
+    const first = actions.startSignIn();
+    actions.cancelSignIn();
+    void actions.startSignIn();
+    await first;
+    expect(coreCalls(control)).not.toContain('logout');
   });
 
   it('signs in: the player is set and the screen closes', async () => {

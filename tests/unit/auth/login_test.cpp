@@ -217,24 +217,25 @@ TEST(LoginFinish, ASignOutDuringTheSignInWinsAndNothingIsStored) {
   EXPECT_FALSE(late.fake.app.session.get());
 }
 
-TEST(LoginFinish, ACancelOrANewSignInThatComesWhileMicrosoftGrantsEndsItBeforeAnythingIsStored) {
+// A run that a cancel or a new sign-in ended leaves no credential of its own: the next
+// start's `login_restore` must find nothing to sign in with.
+TEST(LoginFinish, ACancelOrANewSignInBeforeTheChainEndsLeavesNoCredentialForTheNextStart) {
   const FakeResponse chain_answer = json(R"({"access_token":"fake-minecraft-access"})");
+  const FakeResponse chain_refusal = json(R"({"error":"busy"})", 429);
   struct Case {
     const char* what;
     const char* path;  // the request during which it comes
     FakeResponse answer;
-    bool token_stored;
   };
   const Case cases[] = {
-      {"login_cancel", token_path, granted, false},
-      {"login_begin", token_path, granted, false},
-      // The chain runs after the rotated token was stored: the token stays, as on a chain
-      // failure, but nobody is signed in.
-      {"login_cancel", "/authentication/login_with_xbox", chain_answer, true},
-      {"login_begin", "/authentication/login_with_xbox", chain_answer, true},
+      {"login_cancel", token_path, granted},
+      {"login_begin", token_path, granted},
+      {"login_cancel", "/authentication/login_with_xbox", chain_answer},
+      {"login_begin", "/authentication/login_with_xbox", chain_answer},
+      {"login_cancel", "/authentication/login_with_xbox", chain_refusal},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.what) + " during " + c.path);
+    SCOPED_TRACE(std::string(c.what) + " during " + c.path + " answered " + std::to_string(c.answer.status));
     AccountsWorld world;
     script_token_answers(world, {granted});
     world.server.on("POST", c.path, [&world, &c](const FakeRequest&) {
@@ -242,8 +243,9 @@ TEST(LoginFinish, ACancelOrANewSignInThatComesWhileMicrosoftGrantsEndsItBeforeAn
       return c.answer;
     });
     EXPECT_EQ(world.run("login_finish", finish_args(0, 900)).payload, "connexion annulée");
-    EXPECT_EQ(world.credentials.refresh_token().has_value(), c.token_stored);
+    EXPECT_FALSE(world.credentials.refresh_token());
     EXPECT_FALSE(world.fake.app.session.get());
+    EXPECT_EQ(world.run("login_restore").payload, "null");
   }
 }
 
@@ -324,6 +326,7 @@ TEST(LoginRestore, ARestoreWhoseChainEndsAfterANewSignInBeganLeavesTheSignedInPl
   });
   EXPECT_EQ(world.run("login_restore").payload, "connexion annulée");
   EXPECT_EQ(world.fake.app.session.get()->name, "earlier");
+  EXPECT_EQ(world.credentials.refresh_token(), "stored") << "the overtaken restore's rotated token is not kept";
 }
 
 TEST(LoginRestore, AClosedPortFailsWithTheNetworkKindAndKeepsTheToken) {

@@ -201,6 +201,7 @@ TEST_F(LaunchGame, StartsTheGameWithItsCommandLineAndEnvironmentAndHidesTheLaunc
   EXPECT_EQ(sampled[0].process, started["pid"].get<platform::ProcessId>());
   EXPECT_EQ(sampled[0].ram_mb, 4096u);
   EXPECT_EQ(sampled[0].game_folder, root);
+  EXPECT_TRUE(game.child_running(sampled[0].child_number)) << "the sampler follows the launched child";
   ASSERT_TRUE(launches.get());
   EXPECT_EQ(launches.get()->game_folder, root);
   EXPECT_TRUE(game_launched());

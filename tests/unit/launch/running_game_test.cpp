@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include "fakes/fake_processes.hpp"
 
 namespace orvane::launch {
 namespace {
@@ -10,45 +10,11 @@ namespace {
 using platform::ChildPoll;
 using platform::ProcessId;
 
-// A process table in memory: children with their state, processes with their executables.
-class FakeProcesses final : public platform::ProcessControl {
- public:
-  common::Result<ProcessId> spawn(const platform::ProcessStart&) override { return next_id++; }
-  ChildPoll poll_child(ProcessId child) override {
-    ++polls;
-    const auto found = children.find(child);
-    if (found == children.end()) return {ChildPoll::State::unknown, 0};
-    const ChildPoll poll = found->second;
-    if (poll.state == ChildPoll::State::ended) children.erase(found);
-    return poll;
-  }
-  std::optional<std::filesystem::path> executable_of(ProcessId id) const override {
-    const auto found = table.find(id);
-    if (found == table.end()) return std::nullopt;
-    return found->second;
-  }
-  std::vector<platform::ProcessEntry> processes() const override {
-    ++scans;
-    std::vector<platform::ProcessEntry> entries;
-    for (const auto& [id, exe] : table) entries.push_back({id, exe});
-    return entries;
-  }
-
-  ProcessId next_id = 100;
-  std::map<ProcessId, ChildPoll> children;
-  std::map<ProcessId, std::filesystem::path> table;
-  int polls = 0;
-  mutable int scans = 0;
-};
+using testing::FakeProcesses;
 
 const std::filesystem::path runtime_java = "/games/orvane/runtime/bin/java";
 
-// Stores `child` through a slot taken and given back at once.
-std::uint64_t store(RunningGame& game, ProcessId child) {
-  auto slot = game.take_slot();
-  EXPECT_TRUE(slot);
-  return slot ? slot->store_child(child) : 0;
-}
+std::uint64_t store(RunningGame& game, ProcessId child) { return testing::store_child(game, child); }
 
 TEST(RunningGame, TheChildRunsUntilItEndsAndItsExitCodeIsTakenOnce) {
   FakeProcesses processes;

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "fakes/fake_processes.hpp"
 #include "fakes/fake_time.hpp"
 #include "fakes/test_dirs.hpp"
 
@@ -76,30 +77,43 @@ class Sampler : public ::testing::Test {
  protected:
   Sampler() { fs::create_directories(dir / "vozudadezuzud"); }
 
-  // Runs a session of `length` polled every second.
+  SamplerServices services() {
+    return SamplerServices{.sleeper = time,
+                           .clock = time,
+                           .game = game,
+                           .working_set = [&](platform::ProcessId) { return peak; },
+                           .consent = [&] { return consent; },
+                           .store_record = [&](Json record) { records.push_back(std::move(record)); },
+                           .start_thread =
+                               [](std::function<void()> body) {
+                                 body();
+                                 return true;
+                               },
+                           .poll = 1s,
+                           .sample_every = 30s};
+  }
+
+  // Launches a child that runs for `length` and samples it, polled every second.
   void run_session(std::chrono::seconds length) {
     const auto start = time.now();
-    SamplerServices services{.sleeper = time,
-                             .clock = time,
-                             .is_game_running = [&] { return time.now() - start < length; },
-                             .working_set = [&](platform::ProcessId) { return peak; },
-                             .consent = [&] { return consent; },
-                             .store_record = [&](Json record) { records.push_back(std::move(record)); },
-                             .start_thread =
-                                 [](std::function<void()> body) {
-                                   body();
-                                   return true;
-                                 },
-                             .poll = 1s,
-                             .sample_every = 30s};
-    start_session_sampler(sampling, services);
+    sampling.child_number = testing::store_child(game, sampling.process);
+    processes.children[sampling.process] = {platform::ChildPoll::State::running, 0};
+    time.on_wait = [this, start, length, writes = std::move(on_wait)] {
+      if (writes) writes();
+      if (time.now() - start >= length) processes.children[sampling.process] = {platform::ChildPoll::State::ended, 0};
+    };
+    start_session_sampler(sampling, services());
   }
 
   testing::TempDir dir;
   testing::FakeTime time;
-  SessionSampling sampling{42, 6144, dir.path(), "1.0.0"};
+  testing::FakeProcesses processes;
+  RunningGame game{processes};
+  SessionSampling sampling{42, 0, 6144, dir.path(), "1.0.0"};
   std::optional<std::uint64_t> peak = std::uint64_t{3} << 30U;
   bool consent = true;
+  // Runs at each of the sampler's waits, before its game is looked at.
+  std::function<void()> on_wait;
   std::vector<Json> records;
 };
 
@@ -127,7 +141,7 @@ TEST_F(Sampler, TheRecordCarriesMemoryStatsAndOptions) {
                                R"("pack":"1.0.0","ram_alloc_gb":5.0,"ram_peak_gb":3.0,"render_distance":null})");
   sampling.ram_mb = 4800;
   // The game writes its stats while it runs (the launch removed any older file).
-  time.on_wait = [this] { std::ofstream(session_stats_path(dir.path())) << valid_stats; };
+  on_wait = [this] { std::ofstream(session_stats_path(dir.path())) << valid_stats; };
   run_session(600s);
   EXPECT_FALSE(fs::exists(session_stats_path(dir.path())));
   EXPECT_EQ(records[1]["ram_alloc_gb"], 4.5);
@@ -143,6 +157,34 @@ TEST_F(Sampler, NoConsentNoProcessOrAWithdrawalLeaveNoRecord) {
   peak.reset();
   run_session(600s);
   EXPECT_TRUE(records.empty());
+}
+
+// The first game ends and a second one is launched before the first's sampler looks again:
+// the first session ends with its own game, and the stats file the second game writes stays
+// for the second's sampler.
+TEST_F(Sampler, ALaunchRightAfterTheEndOfAGameLeavesThatSessionItsOwnLengthAndNotTheLatersStats) {
+  const auto start = time.now();
+  sampling.child_number = testing::store_child(game, 7);
+  sampling.process = 7;
+  processes.children[7] = {platform::ChildPoll::State::running, 0};
+  bool relaunched = false;
+  time.on_wait = [&] {
+    const auto at = time.now() - start;
+    if (at >= 600s && !relaunched) {
+      relaunched = true;
+      processes.children[7] = {platform::ChildPoll::State::ended, 0};
+      ASSERT_FALSE(game.is_game_running());  // the launch's own check
+      (void)testing::store_child(game, 8);
+      processes.children[8] = {platform::ChildPoll::State::running, 0};
+      std::ofstream(session_stats_path(dir.path())) << valid_stats;
+    }
+    if (at >= 1200s) processes.children[8] = {platform::ChildPoll::State::ended, 0};
+  };
+  telemetry_session_thread(sampling, services());
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0]["duration_min"], 10);
+  EXPECT_EQ(records[0]["fps"], nullptr) << "the first game's stats went with the second launch";
+  EXPECT_TRUE(fs::exists(session_stats_path(dir.path()))) << "the second game's stats stay for its own sampler";
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <future>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 #include "common/base64.hpp"
@@ -13,6 +16,7 @@
 #include "fakes/fake_https_server.hpp"
 #include "fakes/minisign_tool.hpp"
 #include "fakes/test_dirs.hpp"
+#include "updater/temporary_file.hpp"
 
 namespace orvane::updater {
 namespace {
@@ -20,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeHttpsServer;
 using testing::MinisignKeyPair;
+using namespace std::chrono_literals;
 
 const std::string old_bytes = "#!old launcher program\n";
 const std::string new_bytes = std::string(200'000, 'n') + "new launcher program\n";
@@ -39,35 +44,25 @@ class ProgramUpdate : public ::testing::Test {
     server.serve("/files/launcher", 200, new_bytes, "application/octet-stream");
   }
 
-  // A release of version 1.3.0 served by the fake hub, signed by `key`.
-  Release release(const MinisignKeyPair& key, std::optional<std::uint64_t> size = new_bytes.size()) {
+  // A release of version 1.3.0 served by the fake hub, signed by `key` as the operator signs
+  // it, or with the trusted comment `comment`.
+  Release release(const MinisignKeyPair& key, std::optional<std::uint64_t> size = new_bytes.size(),
+                  const std::string& comment = "orvane-launcher 1.3.0") {
     Release made;
     made.version = "1.3.0";
     made.parsed_version = *parse_semantic_version(made.version);
     made.url = server.url("/files/launcher");
-    made.signature = common::base64_encode(key.sign(signed_file, "timestamp:1760000000\tfile:orvane-launcher"));
+    made.signature = common::base64_encode(key.sign(signed_file, comment));
     made.size = size;
     return made;
   }
 
-  static common::HttpClient make_client() {
+  common::Status install(const Release& offered, std::stop_token stop = {}) {
     common::HttpOptions options;
     options.extra_ca_file = testing::TestCa::shared().ca_file();
-    auto client = common::HttpClient::create(options);
-    EXPECT_TRUE(client);
-    return std::move(*client);
-  }
-
-  common::Status install(const Release& offered) {
-    auto client = make_client();
-    return install(offered, client);
-  }
-
-  common::Status install(const Release& offered, common::HttpClient& client) {
-    return install_release(client, offered, {program, *parse_semantic_version("1.2.9"), trusted.public_key_base64()},
+    return install_release(options, offered, {program, *parse_semantic_version("1.2.9"), trusted.public_key_base64()},
                            {[&](std::optional<std::uint64_t> expected) { started.push_back(expected); },
-                            [&](std::uint64_t bytes) { received += bytes; },
-                            {}});
+                            [&](std::uint64_t bytes) { received += bytes; }, std::move(stop)});
   }
 
   // The program as it was, and nothing else in its folder.
@@ -89,6 +84,8 @@ class ProgramUpdate : public ::testing::Test {
 };
 
 TEST_F(ProgramUpdate, PutsTheVerifiedFileInPlaceWithTheProgramsMode) {
+  // What a launcher killed during an earlier download left: it goes as well.
+  ASSERT_TRUE(common::write_file_atomic(folder / ".orvane-launcher.update-Xy12Z9", "half a download"));
   const auto installed = install(release(trusted));
   ASSERT_TRUE(installed) << installed.error().display();
   EXPECT_EQ(bytes_of(program), new_bytes);
@@ -110,6 +107,18 @@ TEST_F(ProgramUpdate, AFailureLeavesTheProgramAndItsFolderAsTheyWere) {
   const Case cases[] = {
       {"signed by another key", [&] { return release(other); },
        "mise à jour refusée : signature faite avec une autre clé"},
+      // The running build, validly signed for its own version, offered as a newer one.
+      {"signed for another version", [&] { return release(trusted, new_bytes.size(), "orvane-launcher 1.2.9"); },
+       "mise à jour refusée : le fichier signé n'est pas celui de la version 1.3.0 annoncée (commentaire de "
+       "confiance attendu : « orvane-launcher 1.3.0 »)"},
+      {"signed with minisign's default comment",
+       [&] { return release(trusted, new_bytes.size(), "timestamp:1760000000\tfile:orvane-launcher"); },
+       "mise à jour refusée : le fichier signé n'est pas celui de la version 1.3.0"},
+      {"signed for a version that only begins the same",
+       [&] { return release(trusted, new_bytes.size(), "orvane-launcher 1.3.0.1"); },
+       "mise à jour refusée : le fichier signé n'est pas celui de la version 1.3.0"},
+      {"stating more than the cap", [&] { return release(trusted, std::uint64_t{1'000'000'000'000}); },
+       "la mise à jour annonce 1000000000000 octets, plus que la limite de 536870912 octets"},
       {"altered on the way",
        [&] {
          server.serve("/files/launcher", 200, new_bytes.substr(0, new_bytes.size() - 2) + "X\n");
@@ -157,14 +166,61 @@ TEST_F(ProgramUpdate, AFailureLeavesTheProgramAndItsFolderAsTheyWere) {
   }
 }
 
+// Only the leftovers of downloads whose launcher is gone: a download still running holds
+// the lock of its file, and nothing that merely looks alike is touched.
+TEST_F(ProgramUpdate, TheSweepRemovesUnheldDownloadsBesideTheProgramOnly) {
+  const fs::path outside = dir / "outside";
+  ASSERT_TRUE(common::write_file_atomic(outside, "not ours"));
+  const std::vector<std::string> kept = {
+      ".orvane-launcher.update-Link01", ".orvane-launcher.update-Dir001", ".orvane-launcher.update-toolong",
+      ".orvane-launcher.update-ab-12",  ".other.update-AbC123",           "orvane-launcher.update-AbC123"};
+  fs::create_symlink(outside, folder / kept[0]);
+  fs::create_directory(folder / kept[1]);
+  for (std::size_t at = 2; at < kept.size(); ++at) ASSERT_TRUE(common::write_file_atomic(folder / kept[at], "x"));
+  for (const char* name : {".orvane-launcher.update-AbC123", ".orvane-launcher.update-000000"})
+    ASSERT_TRUE(common::write_file_atomic(folder / name, "a killed download"));
+  auto live = TemporaryFile::beside(program);
+  ASSERT_TRUE(live);
+
+  remove_leftovers_beside(program);
+
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::vector<std::string> expected = kept;
+  expected.push_back("orvane-launcher");
+  expected.push_back(live->path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(bytes_of(outside), "not ours");
+}
+
+// Closing the launcher stops its download: a server that sends nothing must not hold the
+// install until the transfer's stall limit.
+TEST_F(ProgramUpdate, AStopEndsADownloadThatReceivesNothing) {
+  server.never_answer("/files/stalled");
+  Release offered = release(trusted);
+  offered.url = server.url("/files/stalled");
+  std::stop_source stop;
+  auto installing = std::async(std::launch::async, [&] { return install(offered, stop.get_token()); });
+  for (const auto limit = std::chrono::steady_clock::now() + 10s;
+       server.requests_to("/files/stalled").empty() && std::chrono::steady_clock::now() < limit;)
+    std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(server.requests_to("/files/stalled").size(), 1u);
+  stop.request_stop();
+  ASSERT_EQ(installing.wait_for(10s), std::future_status::ready) << "still waiting for the stalled transfer";
+  const auto installed = installing.get();
+  ASSERT_FALSE(installed);
+  EXPECT_EQ(installed.error().display(), "téléchargement de la mise à jour interrompu");
+  expect_untouched();
+}
+
 // A folder the player may not write: the program of a system package. Root writes
 // anywhere, so as root the install runs in a child that became an ordinary user.
 TEST_F(ProgramUpdate, AFolderThePlayerCannotWriteIsSaidPlainly) {
   const Release offered = release(trusted);
   fs::permissions(folder, fs::perms(0555));
   fs::permissions(dir.path(), fs::perms(0755));
-  // Made before the user changes: the test CA's folder is the superuser's alone.
-  auto client = make_client();
   int answer[2];
   ASSERT_EQ(::pipe(answer), 0);
   const pid_t child = ::fork();
@@ -172,7 +228,7 @@ TEST_F(ProgramUpdate, AFolderThePlayerCannotWriteIsSaidPlainly) {
   if (child == 0) {
     ::close(answer[0]);
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    const auto installed = install(offered, client);
+    const auto installed = install(offered);
     const std::string text = installed ? std::string() : installed.error().display();
     (void)!::write(answer[1], text.data(), text.size());
     ::_exit(0);
