@@ -112,7 +112,7 @@ describe('launcher self-update', () => {
     assert.match(shown, /mise à jour refusée : le fichier signé n'est pas celui de la version 9\.0\.0 annoncée \(commentaire de confiance attendu : « orvane-launcher 9\.0\.0 »\)/);
     assert.ok(readFileSync(program).equals(readFileSync(launcher)), 'the program file is unchanged');
     assert.deepEqual(readdirSync(folder), ['orvane-launcher']);
-    assert.equal(processOf(program), pid);
+    assert.equal(readlinkSync(`/proc/${pid}/exe`), program, 'the same process runs the same program file');
   });
 
   it('replaces the program with the signed release and runs it under the same process id', async () => {
