@@ -94,7 +94,7 @@ TEST_F(DataFolderFiles, AnythingButARegularFileWithinItsCapIsUnreadableAtOnce) {
       std::string read;
       EXPECT_TRUE(testing::returns_despite_fifo([&] { read = file.read(); }, {path}))
           << file.name << " waited on a " << unreadable.kind;
-      EXPECT_EQ(read, file.unreadable) << file.name << " as a " << unreadable.kind;
+      EXPECT_EQ(read, file.unreadable) << file.name << ": " << unreadable.kind;
       fs::remove_all(path);
     }
     testing::write_padded(path, file.record, file.max_bytes);

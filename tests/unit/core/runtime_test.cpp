@@ -153,8 +153,11 @@ TEST(Runtime, EndWithinGivesUpOnStuckWorkAndLeavesTheRunnerToEndAfterIt) {
   Gate gate;
   stuck->post_blocking([&gate, held = std::move(held)] { gate.wait(); });
   ASSERT_TRUE(gate.arrivals_reach(1));
-  EXPECT_FALSE(end_within(std::move(stuck), 0ms));
+  auto ended = std::async(std::launch::async, [&stuck] { return end_within(std::move(stuck), 0ms); });
+  const bool returned = arrives(ended);
   gate.open();
+  EXPECT_TRUE(returned) << "the end waited for the stuck work";
+  EXPECT_FALSE(ended.get());
   EXPECT_TRUE(eventually([&] { return work_alive.expired(); }));
 }
 
