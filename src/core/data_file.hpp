@@ -20,10 +20,11 @@
 
 namespace orvane::core {
 
-// The most a small record may hold. The largest the launcher writes is a few hundred bytes
-// (three window records, or an acceptance of four documents); 64 KiB leaves room for hand
-// edits and kept unknown members, and reading and parsing it stays far below a frame.
-inline constexpr std::size_t small_record_max_bytes = 64 * 1024;
+// The most a small record may hold. The largest the launcher writes is under 1 KiB (three
+// window records, or an acceptance of four documents); 16 KiB leaves room for hand edits and
+// kept unknown members, and even a record of that size made of thousands of members reads in
+// a few milliseconds, a fraction of a frame.
+inline constexpr std::size_t small_record_max_bytes = 16 * 1024;
 
 // The bytes of the record at `path`; none when the path is an error or the file is anything
 // but a regular file of at most `small_record_max_bytes` that reads (links are followed).

@@ -15,9 +15,9 @@
 namespace orvane::install_record {
 
 // The most "install.json" may hold. It lists every file of the pack: a large pack (300 mods
-// and 1,500 configuration files) makes about 305 KiB; 16 MiB holds some 95,000 files and
-// parses in a fraction of a second on the blocking pool.
-inline constexpr std::size_t install_json_max_bytes = std::size_t{16} << 20;
+// and 1,500 configuration files) makes 300 KiB; 8 MiB holds some 46,000 files, and loading
+// that much takes well under a second on the blocking pool.
+inline constexpr std::size_t install_json_max_bytes = std::size_t{8} << 20;
 
 // The record, or none when the file or a folder on its path does not exist (there is no
 // installation). Any other read failure is the io error, at once: anything but a regular file
