@@ -1,7 +1,9 @@
 #include "assembly/run.hpp"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -45,6 +47,9 @@ constexpr int fatal_exit_code = 101;
 // A start that found a running launcher which did not take its command line.
 constexpr int unanswered_exit_code = 1;
 constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
+// How long the exit waits for the tasks still running, so that it ends within a second of
+// the request (a closed window, the tray's quit entry, an end signal).
+constexpr std::chrono::milliseconds exit_grace{500};
 
 struct Arguments {
   std::vector<std::string> all;  // as given, the program's path first
@@ -159,7 +164,13 @@ int run(int argc, char** argv) {
   // Tasks still running hold the application: let them end while it exists. A session
   // sampler still running after that starts no uploader.
   telemetry.attach(nullptr);
-  tasks.reset();
+  if (!core::end_within(std::move(tasks), exit_grace)) {
+    // A task that does not end in time (stuck in a system call, or waiting out a transfer's
+    // time limit) must not hold the exit. Every file is replaced through a rename, so a task
+    // cut here leaves the previous content; nothing it uses is released before the end.
+    std::fflush(nullptr);
+    std::_Exit(exit_code);
+  }
   return exit_code;
 }
 

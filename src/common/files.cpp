@@ -101,6 +101,10 @@ CommandError io_error(const std::error_code& error, const fs::path& path) {
   return CommandError::io(error.message() + ": " + path.string());
 }
 
+CommandError not_regular_file_error(const fs::path& path) {
+  return CommandError::io("pas un fichier ordinaire: " + path.string());
+}
+
 bool is_missing(const std::error_code& error) noexcept { return error == std::errc::no_such_file_or_directory; }
 
 Result<std::string> read_file(const fs::path& path) {
@@ -150,8 +154,19 @@ Status write_file_atomic(const fs::path& target, std::string_view bytes, const A
 }
 
 Status append_to_file(const fs::path& target, std::string_view bytes) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  // Without waiting: a FIFO in place of the file would hold the open until a reader came.
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
   if (fd < 0) return fail(io_error(last_system_error(), target));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const auto error = last_system_error();
+    ::close(fd);
+    return fail(io_error(error, target));
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return fail(not_regular_file_error(target));
+  }
   std::error_code error;
   ssize_t written = 0;
   do {

@@ -19,7 +19,14 @@ namespace orvane::common {
 // The io error for a failed operation on `path`: "{reason}: {path}".
 [[nodiscard]] CommandError io_error(const std::error_code& error, const std::filesystem::path& path);
 
-// Reads the whole file. Fails with the io error (ENOENT included, callers test `missing`).
+// The io error for anything but a regular file (a FIFO, a device, a folder) where a file
+// was expected: "pas un fichier ordinaire: {path}".
+[[nodiscard]] CommandError not_regular_file_error(const std::filesystem::path& path);
+
+// Reads the whole file, with a blocking open and no size limit: only for files that no
+// player or mod replaces (the system's own such as /proc, a test build's settings file).
+// Anything else goes through `read_regular_file` (common/regular_file.hpp). Fails with the
+// io error (ENOENT included, callers test `missing`).
 [[nodiscard]] Result<std::string> read_file(const std::filesystem::path& path);
 [[nodiscard]] bool is_missing(const std::error_code& error) noexcept;
 
@@ -48,6 +55,9 @@ struct AtomicWriteOptions {
 // Appends `bytes` to `target` (created with mode 0644 before the umask when missing) with a
 // single write on a descriptor opened for appending, so lines of concurrent writers never
 // interleave. A short write (a full disk) is an error; the file may then end with a part.
+// Never waits for a reader: anything but a regular file in place of `target` (a FIFO, a
+// device; a link is followed) fails at once with `not_regular_file_error`, a FIFO without
+// a reader with the io error of the open.
 [[nodiscard]] Status append_to_file(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace orvane::common

@@ -41,7 +41,7 @@ Result<RegularFile> read_regular_file(const fs::path& path, std::size_t max_byte
   if (fd.get() < 0) return fail(io_error(last_system_error(), path));
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return fail(io_error(last_system_error(), path));
-  if (!S_ISREG(info.st_mode)) return fail(CommandError::io("pas un fichier ordinaire: " + path.string()));
+  if (!S_ISREG(info.st_mode)) return fail(not_regular_file_error(path));
   if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > max_bytes) return fail(too_large(max_bytes, path));
 
   RegularFile file{std::string(), static_cast<fs::perms>(info.st_mode) & fs::perms::all};

@@ -5,7 +5,10 @@
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/strand.hpp>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -69,5 +72,28 @@ class Runtime final : public TaskRunner {
 }  // namespace
 
 std::unique_ptr<TaskRunner> make_runtime(RuntimeLimits limits) { return std::make_unique<Runtime>(limits); }
+
+bool end_within(std::unique_ptr<TaskRunner> runner, std::chrono::milliseconds limit) {
+  // Shared with the ending thread, which may outlive this call.
+  struct Ending {
+    std::mutex mutex;
+    std::condition_variable done_changed;
+    bool done = false;
+  };
+  const auto ending = std::make_shared<Ending>();
+  try {
+    std::thread([ending, runner = std::move(runner)]() mutable {
+      runner.reset();
+      const std::lock_guard lock(ending->mutex);
+      ending->done = true;
+      ending->done_changed.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread: the runner went with the thread's unstarted work, waited for on this one.
+    return true;
+  }
+  std::unique_lock lock(ending->mutex);
+  return ending->done_changed.wait_for(lock, limit, [&] { return ending->done; });
+}
 
 }  // namespace orvane::core

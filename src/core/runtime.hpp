@@ -23,4 +23,10 @@ struct RuntimeLimits {
 // exists. Destroy it from a thread of neither pool.
 [[nodiscard]] std::unique_ptr<TaskRunner> make_runtime(RuntimeLimits limits = {});
 
+// Destroys `runner` on a thread of its own and waits at most `limit` for that to finish:
+// true when it did. False when work still running holds it (a task stuck in a system call,
+// a request waiting out its time limit): the runner is then left to end on that thread, and
+// the caller must end the process without releasing anything that work uses.
+[[nodiscard]] bool end_within(std::unique_ptr<TaskRunner> runner, std::chrono::milliseconds limit);
+
 }  // namespace orvane::core

@@ -3,6 +3,7 @@
 #include "common/files.hpp"
 #include "common/ids.hpp"
 #include "common/json_write.hpp"
+#include "core/data_file.hpp"
 #include "core/data_folder.hpp"
 
 namespace orvane::telemetry {
@@ -45,13 +46,7 @@ ConsentSettings read_consent_settings(const std::optional<std::string>& file_tex
   return settings;
 }
 
-ConsentSettings load_telemetry_settings() {
-  std::optional<std::string> text;
-  if (auto path = settings_path()) {
-    if (auto bytes = common::read_file(*path)) text = std::move(*bytes);
-  }
-  return read_consent_settings(text);
-}
+ConsentSettings load_telemetry_settings() { return read_consent_settings(core::read_small_record(settings_path())); }
 
 common::OrderedJson to_json(const ConsentSettings& settings) {
   common::OrderedJson json = common::OrderedJson::object();

@@ -34,7 +34,8 @@ struct ConsentSettings {
 [[nodiscard]] ConsentSettings read_consent_settings(const std::optional<std::string>& file_text,
                                                     const common::WallClock& clock = common::system_wall_clock());
 
-// "settings.json" of the data folder, read as above; never writes.
+// "settings.json" of the data folder, read as above; never writes. Anything but a regular
+// file of at most `core::small_record_max_bytes` reads as no file, at once.
 [[nodiscard]] ConsentSettings load_telemetry_settings();
 
 // {telemetry, install_id, asked, scope}, in this order.

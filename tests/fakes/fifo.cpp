@@ -22,13 +22,21 @@ bool returns_despite_fifo(const std::function<void()>& call, std::initializer_li
   auto done = std::async(std::launch::async, call);
   if (done.wait_for(limit) == std::future_status::ready) return true;
   const std::vector<fs::path> paths(fifos);
+  // Opened for reading, which lets a writer blocked in its open through; kept open until the
+  // call returns, so that its write does not meet a pipe without a reader.
+  std::vector<int> readers;
+  for (const auto& path : paths) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) readers.push_back(fd);
+  }
   do {
-    // Opening for writing without waiting succeeds only while a reader is blocked.
+    // Opening for writing and closing again ends a reader's blocked open with an empty read.
     for (const auto& path : paths) {
       const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
       if (fd >= 0) ::close(fd);
     }
   } while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready);
+  for (const int fd : readers) ::close(fd);
   return false;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A FIFO put where the launcher expects a data file, as a hostile mod or a hand edit could.
-// A reader that opens it the blocking way waits for a writer for good: `returns_despite_fifo`
-// lets such a test fail instead of hanging.
+// A reader or a writer that opens it the blocking way waits for the other end for good:
+// `returns_despite_fifo` lets such a test fail instead of hanging.
 
 #include <chrono>
 #include <filesystem>
@@ -13,8 +13,9 @@ namespace orvane::testing {
 void make_fifo(const std::filesystem::path& path);
 
 // Runs `call` on a thread of its own and answers whether it returned within `limit`. When it
-// did not, the FIFOs are opened for writing and closed again until it returns, which ends any
-// blocked open with an empty read, so that the test goes on and fails.
+// did not, the FIFOs are opened for reading (which lets a blocked writer through) and, until
+// it returns, for writing and closed again (which ends a blocked reader's open with an empty
+// read), so that the test goes on and fails.
 [[nodiscard]] bool returns_despite_fifo(const std::function<void()>& call,
                                         std::initializer_list<std::filesystem::path> fifos,
                                         std::chrono::milliseconds limit = std::chrono::seconds(10));

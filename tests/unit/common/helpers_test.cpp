@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/command_error.hpp"
+#include "common/control_characters.hpp"
 #include "common/digest.hpp"
 #include "common/settings.hpp"
 #include "common/url.hpp"
@@ -13,6 +14,24 @@ TEST(CommandError, DisplayFormsAreExact) {
   EXPECT_EQ(CommandError::io("disque plein").display(), "io: disque plein");
   EXPECT_EQ(CommandError::json("expected value").display(), "json: expected value");
   EXPECT_EQ(CommandError::network("timeout").display(), "réseau: timeout");
+}
+
+TEST(ControlCharacters, AsciiAndC1ControlsAndLineSeparatorsAreFoundAnywhere) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"/home/joueur/Jeux", false},
+      {"/home/jou\xc3\xa9ur/\xe2\x80\xa7", false},  // é and U+2027 are plain characters
+      {"/home/x\xc2\xa0y", false},                  // U+00A0, the first after the C1 block
+      {"/home/x\xe2\x80\xaay", false},              // U+202A
+      {std::string_view("/a\0b", 4), true},
+      {"/a\tb", true},
+      {"/a\x7f", true},
+      {"\xc2\x80/a", true},           // U+0080
+      {"/a\xc2\x85", true},           // U+0085, next line
+      {"/a\xc2\x9f/b", true},         // U+009F
+      {"/tmp/x\xe2\x80\xa8y", true},  // U+2028
+      {"/tmp/x\xe2\x80\xa9y", true},  // U+2029
+  };
+  for (const auto& [text, control] : cases) EXPECT_EQ(has_control_character(text), control) << text;
 }
 
 TEST(JoinUrl, TrailingSlashesOfTheBaseAreDropped) {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <thread>
 
-#include "fakes/gate.hpp"
 #include "core/blocking_pool.hpp"
+#include "fakes/gate.hpp"
 
 namespace orvane::core {
 namespace {
@@ -137,6 +137,28 @@ TEST(Runtime, DestructionDropsPendingTimersAndWaitsForBlockingWork) {
   EXPECT_TRUE(task_finished);
   EXPECT_FALSE(timer_ran);
   EXPECT_EQ(captured.use_count(), 1);
+}
+
+// The exit must not wait for good on a task stuck in a system call (a FIFO's open).
+TEST(Runtime, EndWithinGivesUpOnStuckWorkAndLeavesTheRunnerToEndAfterIt) {
+  auto finished = make_runtime({.async_threads = 1, .blocking = {.max_threads = 2, .idle_timeout = 1h}});
+  bool ran = false;
+  finished->post_blocking([&ran] { ran = true; });
+  EXPECT_TRUE(end_within(std::move(finished), failure_guard));
+  EXPECT_TRUE(ran);
+
+  auto stuck = make_runtime({.async_threads = 1, .blocking = {.max_threads = 2, .idle_timeout = 1h}});
+  auto held = std::make_shared<int>(0);
+  const std::weak_ptr<int> work_alive = held;
+  Gate gate;
+  stuck->post_blocking([&gate, held = std::move(held)] { gate.wait(); });
+  ASSERT_TRUE(gate.arrivals_reach(1));
+  auto ended = std::async(std::launch::async, [&stuck] { return end_within(std::move(stuck), 0ms); });
+  const bool returned = arrives(ended);
+  gate.open();
+  EXPECT_TRUE(returned) << "the end waited for the stuck work";
+  EXPECT_FALSE(ended.get());
+  EXPECT_TRUE(eventually([&] { return work_alive.expired(); }));
 }
 
 }  // namespace

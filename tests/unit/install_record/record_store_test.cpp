@@ -7,6 +7,7 @@
 
 #include "common/files.hpp"
 #include "fakes/test_dirs.hpp"
+#include "install_record/install_paths.hpp"
 
 namespace orvane::install_record {
 namespace {
@@ -27,9 +28,7 @@ std::vector<std::string> names_in(const std::filesystem::path& folder) {
   return names;
 }
 
-OptionalInfo info_of(const char* json) {
-  return read_optional_info(common::Json::parse(json));
-}
+OptionalInfo info_of(const char* json) { return read_optional_info(common::Json::parse(json)); }
 
 InstallRecord full_record() {
   InstallRecord record = new_install_record("/home/joueur/Jeux/Orvane \"été\"\\x");
@@ -40,7 +39,8 @@ InstallRecord full_record() {
                   {"config/x.toml", {.sha256 = "cc", .category = FileCategory::config}}};
   record.owned_dirs = {"versions", "natives"};
   record.launch = LaunchInfo{.version_id = "neoforge-21.1.77", .java = "runtime/java-runtime-delta/bin/java"};
-  record.optional = {{.path = "mods/b.jar", .info = info_of(R"({"id":"b","fr":{"name":"B","description":"d"},"en":{}})")}};
+  record.optional = {
+      {.path = "mods/b.jar", .info = info_of(R"({"id":"b","fr":{"name":"B","description":"d"},"en":{}})")}};
   record.disabled = {"mods/b.jar"};
   return record;
 }
@@ -182,7 +182,8 @@ TEST(InstallRecordFile, NormalisesWhatItReadsAtTheNextSave) {
 TEST(InstallRecordFile, MissingFileOrFolderIsNoInstallation) {
   TempDir dir;
   write(dir / "plain-file", "x");
-  for (const auto& path : {dir / "install.json", dir / "absent" / "install.json", dir / "plain-file" / "install.json"}) {
+  for (const auto& path :
+       {dir / "install.json", dir / "absent" / "install.json", dir / "plain-file" / "install.json"}) {
     const auto loaded = load_install_record(path);
     ASSERT_TRUE(loaded) << path;
     EXPECT_FALSE(*loaded) << path;
@@ -227,6 +228,15 @@ TEST(InstallRecordFile, FailedSaveLeavesTheFileAsItWas) {
   const auto under_file = save_install_record(path / "install.json", new_install_record("/g"));
   ASSERT_FALSE(under_file);
   EXPECT_EQ(under_file.error().kind(), CommandError::Kind::io);
+  EXPECT_EQ(contents(path), full_record_text);
+
+  // A record the next load would refuse as too large: the installation would be locked out.
+  InstallRecord huge = new_install_record("/g");
+  for (int i = 0; i < 8'000; ++i)
+    record_file(huge, "config/" + std::to_string(i) + "/" + std::string(1'000, 'x'), {"", FileCategory::config});
+  const auto too_large = save_install_record(path, huge);
+  ASSERT_FALSE(too_large);
+  EXPECT_EQ(too_large.error().kind(), CommandError::Kind::json);
   EXPECT_EQ(contents(path), full_record_text);
 }
 

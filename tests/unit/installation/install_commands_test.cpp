@@ -7,11 +7,11 @@
 
 #include "common/digest.hpp"
 #include "common/files.hpp"
+#include "core/operation_guard.hpp"
 #include "install_record/record_store.hpp"
 #include "installation/folder_argument.hpp"
 #include "installation/install_run.hpp"
 #include "legal/legal.hpp"
-#include "core/operation_guard.hpp"
 #include "minecraft/download_job.hpp"
 #include "unit/installation/install_fixture.hpp"
 
@@ -318,6 +318,8 @@ TEST_F(InstallCommands, AFolderThatIsNotAPlainAbsolutePathIsRefusedBeforeAnyRequ
       {"", "choisissez un dossier complet (chemin absolu)"},
       {(games / "game").string() + "\\u0000rest", control_character_text},
       {(games / "game").string() + "\\nrest", control_character_text},
+      {(games / "game").string() + "\\u0085rest", control_character_text},
+      {(games / "game").string() + "\\u2028rest", control_character_text},
   };
   for (const auto& [dir, message] : cases) {
     EXPECT_EQ(call("install_or_update", R"({"installDir":")" + dir + R"(","version":null})").payload, message) << dir;

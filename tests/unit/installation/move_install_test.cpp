@@ -110,6 +110,8 @@ TEST_F(MoveInstall, Refusals) {
       {"relative/dir", "choisissez un dossier complet (chemin absolu)"},
       {(games / "other").string() + "\\u0000rest", control_character_text},
       {(games / "other").string() + "\\trest", control_character_text},
+      {(games / "other").string() + "\\u009frest", control_character_text},
+      {(games / "other").string() + "\\u2029rest", control_character_text},
       {root.string(), "le nouveau dossier ne peut pas être dans l'installation actuelle"},
       {(root / "sub").string(), "le nouveau dossier ne peut pas être dans l'installation actuelle"},
       {(games / "full").string(),

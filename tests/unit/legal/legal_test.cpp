@@ -4,12 +4,15 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <optional>
 
 #include "common/files.hpp"
 #include "common/json_write.hpp"
 #include "fakes/fake_app.hpp"
+#include "fakes/fifo.hpp"
 #include "fakes/fixed_clock.hpp"
 #include "fakes/test_dirs.hpp"
+#include "fakes/unreadable_file.hpp"
 
 namespace orvane::legal {
 namespace {
@@ -147,12 +150,19 @@ TEST_F(LegalAcceptance, StoredRecordReadingRules) {
   }
 }
 
-TEST_F(LegalAcceptance, FailedHistoryAppendLeavesLegalJsonUnwritten) {
-  fs::create_directories(history);  // a folder where the history file should be
-  const auto result = accept("v1", "fr", {doc("cgu")});
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().kind(), common::CommandError::Kind::io);
-  EXPECT_FALSE(fs::exists(legal_json));
+// A FIFO in place of the history once held the acceptance in its open for good.
+TEST_F(LegalAcceptance, AHistoryThatIsNotARegularFileFailsAtOnceAndLeavesLegalJsonUnwritten) {
+  for (const auto& unreadable : testing::unreadable_files("", 0)) {
+    if (unreadable.kind == "oversized") continue;  // appending does not read
+    unreadable.put(history);
+    std::optional<common::Result<LegalRecord>> result;
+    EXPECT_TRUE(testing::returns_despite_fifo([&] { result = accept("v1", "fr", {doc("cgu")}); }, {history}))
+        << unreadable.kind;
+    ASSERT_TRUE(result && !*result) << unreadable.kind;
+    EXPECT_EQ(result->error().kind(), common::CommandError::Kind::io) << unreadable.kind;
+    EXPECT_FALSE(fs::exists(legal_json)) << unreadable.kind;
+    fs::remove_all(history);
+  }
 }
 
 TEST_F(LegalAcceptance, CommandsThroughTheDispatcher) {
