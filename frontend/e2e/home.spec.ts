@@ -42,7 +42,7 @@ test.describe('home page', () => {
     expect((await slider.boundingBox())?.y).toBe(before[1]?.y);
   });
 
-  for (const [language, memory] of [['en-US', 'Memory for the game: 8.0 GB'], ['fr-FR', 'Mémoire pour le jeu : 8,0 Go']] as const) {
+  for (const [language, memory] of [['en-US', 'Memory for the game: 8.0 GB'], ['fr-FR', 'Mémoire pour le jeu\u202f: 8,0 Go']] as const) {
     test(`writes the memory in the number format of ${language}`, async ({ page }) => {
       await openLauncher(page, returningAnswers, [language]);
       await page.getByRole('button', { name: 'Options' }).click();
