@@ -1,4 +1,5 @@
-import { player, returningAnswers, expect, host, openLauncher, test } from './fixtures';
+import type { Page } from '@playwright/test';
+import { controlVisibility, player, returningAnswers, expect, host, openLauncher, test } from './fixtures';
 
 const installed = (version: string, complete = true) => ({ value: { root: '/games/Orvane Valtrek', version, complete } });
 
@@ -83,6 +84,50 @@ test.describe('home page', () => {
     await expect(notice).toContainText('acceptation des conditions requise');
     await notice.getByRole('button', { name: 'Close' }).click();
     await expect(notice).toHaveCount(0);
+  });
+});
+
+test.describe('Play while a game runs', () => {
+  const ready = { ...returningAnswers, install_status: installed('7.2.0'), login_restore: { value: player } };
+  const play = (page: Page) => page.locator('.stage button.play');
+  const gameRuns = (page: Page, running: boolean) =>
+    page.evaluate((value) => { window.__fakeHost?.setAnswer('game_launched', { value }); }, running);
+
+  test('the window brought back during a game says so and cannot launch, then Play comes back', async ({ page }) => {
+    const setVisibility = await controlVisibility(page);
+    await openLauncher(page, ready);
+    await expect(play(page)).toBeEnabled();
+    await setVisibility('hidden');
+    await gameRuns(page, true);
+    await setVisibility('visible');
+    await page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
+    await expect(play(page)).toHaveText('Game running');
+    await expect(play(page)).toBeDisabled();
+    // Still shown when the game ends: the checks every 2 s see it.
+    await gameRuns(page, false);
+    await expect(play(page)).toHaveText('Play', { timeout: 5000 });
+    await expect(play(page)).toBeEnabled();
+    expect((await host.calls(page)).filter((call) => call.name === 'launch_game')).toEqual([]);
+  });
+
+  test('a refused launch comes back at once, and its error goes when the game ends', async ({ page }) => {
+    await openLauncher(page, { ...ready, launch_game: { error: 'le jeu est déjà lancé' } });
+    await gameRuns(page, true);
+    await play(page).click();
+    await expect(page.locator('.notice.error')).toContainText('le jeu est déjà lancé');
+    await expect(play(page)).toHaveText('Game running');
+    await gameRuns(page, false);
+    await expect(play(page)).toHaveText('Play', { timeout: 5000 });
+    await expect(page.locator('.notice.error')).toHaveCount(0);
+  });
+
+  test('a refusal while no game runs stays and leaves Play on', async ({ page }) => {
+    const text = 'Lancement bloqué : le dossier mods a été modifié.';
+    await openLauncher(page, { ...ready, launch_game: { error: text } });
+    await play(page).click();
+    await expect(page.locator('.notice.error')).toContainText(text);
+    await expect(play(page)).toHaveText('Play');
+    await expect(play(page)).toBeEnabled();
   });
 });
 

@@ -93,10 +93,10 @@ function ActionBlock({ state, store, actions }: Props) {
     if (state.player !== null) {
       return (
         <div class="play-block">
-          <button type="button" class="primary wide play" disabled={state.busy || state.launching} aria-busy={state.launching}
-            onClick={() => void actions.launch()}>
+          <button type="button" class="primary wide play" disabled={state.busy || state.launching || state.gameRunning}
+            aria-busy={state.launching} onClick={() => void actions.launch()}>
             {state.launching ? <LoaderCircle class="spin" size={18} aria-hidden="true" /> : <Gamepad2 size={18} aria-hidden="true" />}
-            {t(state.launching ? 'btn.launching' : 'btn.play')}
+            {t(state.launching ? 'btn.launching' : state.gameRunning ? 'btn.playing' : 'btn.play')}
           </button>
         </div>
       );

@@ -13,6 +13,7 @@ import { LoginScreen } from './LoginScreen';
 import { MainLayout } from './MainLayout';
 import type { InstallProgress } from './progress';
 import { createStore, type CrashPayload } from './store';
+import { useGameWatch } from './useGameWatch';
 
 // The launcher window's root: owns its state, boots once, and shows the screen of the
 // first gate that holds.
@@ -55,6 +56,7 @@ export function LauncherApp() {
     };
   }, [store, actions]);
 
+  useGameWatch(state.gameRunning, actions.checkGame);
   useHostEvent('install-progress', (payload: InstallProgress) => { actions.onProgress(payload); });
   useHostEvent('game-crashed', (payload: CrashPayload) => { actions.showCrash(payload); });
   useHostEvent('support-logs-request', (payload: { ticket: number | null }) => {

@@ -47,6 +47,27 @@ export function createActions(store: Store, translate: () => Translate) {
     set({ installed: await core.installStatus() });
   }
 
+  // Follows whether a game runs; when it ended, the refusal of a launch made meanwhile goes
+  // from the notice (unless another error replaced it).
+  function gameRunning(running: boolean): void {
+    const { gameRunning: was, errorText: shown, launchRefusal } = get();
+    if (was === running) return;
+    if (running) {
+      set({ gameRunning: true });
+      return;
+    }
+    set({ gameRunning: false, launchRefusal: '', ...(launchRefusal !== '' && shown === launchRefusal ? { errorText: '' } : {}) });
+  }
+
+  // A failed question changes nothing.
+  async function checkGame(): Promise<void> {
+    try {
+      gameRunning(await core.gameLaunched());
+    } catch {
+      // asked again at the next check
+    }
+  }
+
   return {
     withBusy,
 
@@ -138,12 +159,21 @@ export function createActions(store: Store, translate: () => Translate) {
       }
     },
 
+    checkGame,
+
     // The button keeps its launching state at least 8 s: the core hides the window once
-    // the game is up, and a second press meanwhile would only be refused.
+    // the game is up, and a second press meanwhile would only be refused. A refused launch
+    // starts nothing: the button comes back at once, or says that a game runs.
     launch: async (): Promise<void> => {
       const started = Date.now();
       set({ launching: true });
       const warning = await withBusy(() => core.launchGame(get().ramMb));
+      if (warning === undefined) {
+        set({ launching: false, launchRefusal: get().errorText });
+        await checkGame();
+        return;
+      }
+      gameRunning(true);
       if (typeof warning === 'string' && warning !== '') set({ errorText: warning });
       const left = launchHoldMs - (Date.now() - started);
       if (left > 0) later(left, () => { set({ launching: false }); });

@@ -38,6 +38,10 @@ export interface LauncherState {
   shownPercent: number;
   installStage: string;
   launching: boolean;
+  // A game runs (the window was brought back during it); Play is then off.
+  gameRunning: boolean;
+  // The error text of the last refused launch, taken off the notice when the game ends.
+  launchRefusal: string;
   latestVersion: string | null;
   pendingUpdate: UpdateOffer | null;
   updating: boolean;
@@ -75,6 +79,8 @@ export const initialState: LauncherState = {
   shownPercent: 0,
   installStage: 'stage.prepare',
   launching: false,
+  gameRunning: false,
+  launchRefusal: '',
   latestVersion: null,
   pendingUpdate: null,
   updating: false,

@@ -37,6 +37,7 @@ export const en: Readonly<Record<string, string>> = {
   'btn.update': 'Update',
   'btn.play': 'Play',
   'btn.launching': 'Launching…',
+  'btn.playing': 'Game running',
   'btn.login': 'Sign in with Microsoft',
   'opt.dir': 'Installation folder',
   'opt.ram': 'Memory for the game:',

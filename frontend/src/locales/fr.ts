@@ -37,6 +37,7 @@ export const fr: Readonly<Record<string, string>> = {
   'btn.update': 'Mettre à jour',
   'btn.play': 'Jouer',
   'btn.launching': 'Lancement…',
+  'btn.playing': 'Jeu en cours',
   'btn.login': 'Se connecter avec Microsoft',
   'opt.dir': 'Dossier d\'installation',
   'opt.ram': 'Mémoire pour le jeu :',
