@@ -19,10 +19,8 @@ import { useGameWatch } from './useGameWatch';
 // first gate that holds.
 export function LauncherApp() {
   const i18n = useI18n();
-  const translate = useRef(i18n.t);
-  translate.current = i18n.t;
   const store = useMemo(() => createStore(), []);
-  const actions = useMemo(() => createActions(store, () => translate.current), [store]);
+  const actions = useMemo(() => createActions(store), [store]);
   const state = useStoreState(store);
 
   useEffect(() => {

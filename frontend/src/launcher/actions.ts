@@ -1,6 +1,6 @@
 import * as core from '../commands';
 import { downloadAndInstall, openUrl, restartProcess } from '../hostApi';
-import type { Params } from '../i18n';
+import { message } from '../i18n';
 import { computeDocumentHashes } from '../legal/documentHash';
 import { acceptanceLanguage, documentsFor, legalVersion } from '../legal/documents';
 import { errorText } from './errors';
@@ -9,11 +9,9 @@ import type { CrashPayload, Store } from './store';
 
 export const launchHoldMs = 8000;
 
-type Translate = (key: string, params?: Params) => string;
-
-// The launcher window's actions on its store. `translate` is read when a text is composed,
-// so it follows the current language.
-export function createActions(store: Store, translate: () => Translate) {
+// The launcher window's actions on its store. The texts they keep are messages, drawn in the
+// language current when they show.
+export function createActions(store: Store) {
   const { get, set } = store;
   const progress = new RunningMaximum();
   const timers = new Set<ReturnType<typeof setTimeout>>();
@@ -142,14 +140,13 @@ export function createActions(store: Store, translate: () => Translate) {
     },
 
     repair: async (): Promise<void> => {
-      set({ errorText: '', repairMsg: '', installing: true, shownPercent: 0, installStage: 'stage.verify' });
+      set({ errorText: '', repairMsg: null, installing: true, shownPercent: 0, installStage: 'stage.verify' });
       progress.reset();
       try {
         const fixed = await core.repair();
-        const t = translate();
         set({
           shownPercent: progress.offer(100),
-          repairMsg: fixed.length === 0 ? t('set.repairOk') : t('set.repairFixed', { n: fixed.length }),
+          repairMsg: fixed.length === 0 ? message('set.repairOk') : message('set.repairFixed', { n: fixed.length }),
         });
         await refreshInstalled();
       } catch (error) {
@@ -207,7 +204,7 @@ export function createActions(store: Store, translate: () => Translate) {
     startUpdate: async (): Promise<void> => {
       const offer = get().pendingUpdate;
       if (offer === null) return;
-      set({ errorText: '', updating: true, updatePct: null });
+      set({ errorText: '', updateFailure: '', updating: true, updatePct: null });
       let expected = 0;
       let received = 0;
       try {
@@ -219,7 +216,7 @@ export function createActions(store: Store, translate: () => Translate) {
         });
         await restartProcess();
       } catch (error) {
-        set({ errorText: translate()('launcher.updateFailed', { e: errorText(error) }), updating: false });
+        set({ updateFailure: errorText(error), updating: false });
       }
     },
 

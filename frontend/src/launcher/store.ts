@@ -1,5 +1,6 @@
 import type { DeviceCode, HardwareInfo, InstallStatus, LegalRecord, OptimizationPlan, Player, VersionInfo } from '../commands';
 import type { UpdateOffer } from '../hostApi';
+import type { Message } from '../i18n';
 import type { UninstallReport } from '../pageCommands';
 import type { DocumentHashes } from '../legal/documentHash';
 
@@ -46,6 +47,9 @@ export interface LauncherState {
   pendingUpdate: UpdateOffer | null;
   updating: boolean;
   updatePct: number | null;
+  // Why the launcher's update failed, as the host or the core wrote it; shown in the error
+  // notice when nothing else is.
+  updateFailure: string;
   social: boolean;
   currentPage: Page;
   backgroundIndex: number;
@@ -53,7 +57,8 @@ export interface LauncherState {
   readTab: number | null;
   versions: VersionInfo[];
   chosen: string;
-  repairMsg: string;
+  // The outcome of the last repair or removal of added mods.
+  repairMsg: Message | null;
   report: UninstallReport | null;
 }
 
@@ -85,6 +90,7 @@ export const initialState: LauncherState = {
   pendingUpdate: null,
   updating: false,
   updatePct: null,
+  updateFailure: '',
   social: false,
   currentPage: 'home',
   backgroundIndex: 0,
@@ -92,7 +98,7 @@ export const initialState: LauncherState = {
   readTab: null,
   versions: [],
   chosen: '',
-  repairMsg: '',
+  repairMsg: null,
   report: null,
 };
 
