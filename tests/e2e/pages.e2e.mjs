@@ -11,18 +11,10 @@ import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'no
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invokeIn, isolatedEnv, openOnFakeWorld, stopLauncher } from './sandbox.mjs';
+import { acceptedRecord, invokeIn, isolatedEnv, openOnFakeWorld, stopLauncher } from './sandbox.mjs';
 import { until } from './webdriver.mjs';
 
 assert.ok(process.env.ORVANE_LAUNCHER, 'ORVANE_LAUNCHER names the launcher of the test build');
-const repository = path.resolve(import.meta.dirname, '..', '..');
-
-// An acceptance of the page's French documents as "legal.json" holds it, made by the page's
-// own code, so that the launcher starts past the legal gate.
-function acceptedRecord() {
-  return execFileSync(path.join(repository, 'frontend', 'node_modules', '.bin', 'vite-node'),
-    ['--root', 'frontend', 'frontend/testing/printAcceptedRecord.ts'], { cwd: repository, encoding: 'utf8' });
-}
 
 const shots = process.env.ORVANE_E2E_SHOTS ?? tmpdir();
 
@@ -45,7 +37,7 @@ const textOf = (driver, selector) => driver.execute(`return document.querySelect
 async function pickInFolderDialog(folder) {
   const id = await until('the folder dialog', () => {
     try {
-      return execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Choisir un dossier$'], { encoding: 'utf8' }).trim().split('\n')[0] || null;
+      return execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Choose a folder$'], { encoding: 'utf8' }).trim().split('\n')[0] || null;
     } catch {
       return null;
     }
@@ -56,7 +48,7 @@ async function pickInFolderDialog(folder) {
   execFileSync('xdotool', ['key', 'Return']);
   await until('the folder dialog to close', () => {
     try {
-      execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Choisir un dossier$']);
+      execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Choose a folder$']);
       execFileSync('xdotool', ['key', 'Return']);
       return false;
     } catch {
