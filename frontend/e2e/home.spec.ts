@@ -198,6 +198,21 @@ test.describe('crash dialog', () => {
   });
 });
 
+test.describe('support dialog', () => {
+  for (const [shown, line] of [
+    [true, 'Zip created: /dl/orvane-journaux-1.zip. The folder is open: drag this file into your Discord ticket.'],
+    [false, 'Zip created: /dl/orvane-journaux-1.zip. Drag this file into your Discord ticket.'],
+  ] as const) {
+    test(`says where the zip is, and that its folder opened only when it did (${String(shown)})`, async ({ page }) => {
+      await openLauncher(page, { ...returningAnswers, export_logs: { value: { path: '/dl/orvane-journaux-1.zip', shown } } });
+      await expect(page.locator('.stage')).toBeVisible();
+      await host.emit(page, 'support-logs-request', { ticket: null });
+      await page.locator('dialog.crash').getByRole('button', { name: 'Export the logs' }).click();
+      await expect(page.locator('dialog.crash .crash-ok')).toHaveText(line);
+    });
+  }
+});
+
 test.describe('reduced motion', () => {
   test.use({ reducedMotion: 'reduce' });
   test('switches the background pictures without a cross-fade', async ({ page }) => {

@@ -84,8 +84,8 @@ describe('loc', () => {
 describe('catalogues', () => {
   const placeholders = (text: string) => [...text.matchAll(/\{([A-Za-z0-9_]+)\}/g)].map((match) => match[1]).sort();
 
-  it('have the same 401 keys in the same order and the same placeholders per key', () => {
-    expect(Object.keys(en)).toHaveLength(401);
+  it('have the same 403 keys in the same order and the same placeholders per key', () => {
+    expect(Object.keys(en)).toHaveLength(403);
     expect(Object.keys(fr)).toEqual(Object.keys(en));
     for (const [key, text] of Object.entries(en)) expect([key, placeholders(fr[key] ?? '')]).toEqual([key, placeholders(text)]);
   });

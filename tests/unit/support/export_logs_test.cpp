@@ -45,13 +45,17 @@ class ExportLogs : public ::testing::Test {
   launch::LastLaunch launches;
   SupportRequestSlot requests;
   std::vector<fs::path> revealed;
+  bool shown = true;
   SupportServices services{
       .archive = {.clock = clock,
                   .launches = launches,
                   .downloads_folder = [this] { return std::optional<fs::path>(dirs / "Downloads"); },
                   .data_folder = core::app_data_dir},
       .requests = requests,
-      .reveal = [this](const fs::path& archive) { revealed.push_back(archive); }};
+      .reveal = [this](const fs::path& archive) {
+        revealed.push_back(archive);
+        return shown;
+      }};
 };
 
 TEST_F(ExportLogs, NeedsAnInstallation) {
@@ -62,11 +66,18 @@ TEST_F(ExportLogs, NeedsAnInstallation) {
 TEST_F(ExportLogs, PacksTheInstallationOfTheRecordAndRevealsTheArchive) {
   install_with_log("token abcdefgh-current\n");
   fake.app.session.store(core::MinecraftSession{"Steve", "uuid-1", "abcdefgh-current"});
-  const auto outcome = call("export_logs");
-  ASSERT_TRUE(outcome.ok) << outcome.payload;
   const fs::path archive = dirs / "Downloads" / "orvane-journaux-1800000000.zip";
-  EXPECT_EQ(outcome.payload, common::write_compact(common::OrderedJson(archive.string())));
-  EXPECT_EQ(revealed, std::vector<fs::path>{archive});
+  // The answer says whether the file manager showed it: the page claims it only then.
+  for (const bool opened : {true, false}) {
+    shown = opened;
+    const auto outcome = call("export_logs");
+    ASSERT_TRUE(outcome.ok) << outcome.payload;
+    common::OrderedJson expected;
+    expected["path"] = archive.string();
+    expected["shown"] = opened;
+    EXPECT_EQ(outcome.payload, common::write_compact(expected));
+  }
+  EXPECT_EQ(revealed, (std::vector<fs::path>{archive, archive}));
 }
 
 TEST_F(ExportLogs, ASecondExportWhileOneRunsIsRefused) {
@@ -74,6 +85,7 @@ TEST_F(ExportLogs, ASecondExportWhileOneRunsIsRefused) {
   std::optional<common::Result<std::string>> second;
   services.reveal = [this, &second](const fs::path&) {
     std::thread([&] { second = export_logs(fake.app, services); }).join();
+    return true;
   };
   const auto first = export_logs(fake.app, services);
   ASSERT_TRUE(first) << first.error().display();

@@ -11,7 +11,8 @@ interface Props {
   state: LauncherState;
   vanish: VanishChoice;
   movePct: number | null;
-  moveMsg: readonly Message[];
+  // The folder's status line: where it moved, or that it could not be opened.
+  folderMsg: readonly Message[];
   onOpenDir: () => void;
   onMove: () => void;
   onRepair: () => void;
@@ -31,7 +32,7 @@ export function AdvancedTab(props: Props) {
   const runExport = () => {
     setLogsMsg(message('crash.exporting'));
     exportLogs().then(
-      (path) => { setLogsMsg(message('crash.exported', { path })); },
+      ({ path }) => { setLogsMsg(message('crash.exported', { path })); },
       (error: unknown) => { setLogsMsg(message('crash.exportFailed', { error: errorText(error) })); },
     );
   };
@@ -60,7 +61,7 @@ export function AdvancedTab(props: Props) {
             </div>
           </div>
         )}
-        {props.moveMsg.length > 0 && <p class="muted small" role="status">{props.moveMsg.map(say).join(' ')}</p>}
+        {props.folderMsg.length > 0 && <p class="muted small" role="status">{props.folderMsg.map(say).join(' ')}</p>}
       </SettingItem>
       <SettingItem title={t('set.repair')} help={t('set.repairHelp')}>
         <div class="row">

@@ -45,7 +45,7 @@ export function SettingsPage({ state, store, actions }: Props) {
   const [monitors, setMonitors] = useState<page.Monitor[]>([]);
   const [moveAsk, setMoveAsk] = useState<{ picked: string; plan: MovePlan } | null>(null);
   const [movePct, setMovePct] = useState<number | null>(null);
-  const [moveMsg, setMoveMsg] = useState<readonly Message[]>([]);
+  const [folderMsg, setFolderMsg] = useState<readonly Message[]>([]);
   const [uninstallAsk, setUninstallAsk] = useState<Uninstall>(null);
   const tabButtons = useRef<(HTMLButtonElement | null)[]>([]);
   const mounted = useRef(true);
@@ -83,8 +83,16 @@ export function SettingsPage({ state, store, actions }: Props) {
     page.setVanish(enabled).then(setVanishChoice, onError);
   };
 
+  // The opener's own text is the desktop's, in its language: the page says it in the player's.
+  const openFolder = () => {
+    setFolderMsg([]);
+    page.openInstallDir().catch(() => {
+      if (mounted.current) setFolderMsg([message('set.openDirFailed')]);
+    });
+  };
+
   const askMove = async () => {
-    setMoveMsg([]);
+    setFolderMsg([]);
     const root = state.installed?.root;
     let picked: string | null;
     try {
@@ -113,7 +121,7 @@ export function SettingsPage({ state, store, actions }: Props) {
       const moved = await page.moveInstall(picked);
       const said = [message('set.moved', { path: moved.root })];
       if (moved.leftover !== null) said.push(message('set.movedLeftover', { path: moved.leftover }));
-      if (mounted.current) setMoveMsg(said);
+      if (mounted.current) setFolderMsg(said);
       await own.refreshInstalled();
     } catch (error) {
       onError(error);
@@ -176,8 +184,8 @@ export function SettingsPage({ state, store, actions }: Props) {
                 onReread={(index) => { store.set({ readTab: index }); }} />
             )}
             {current.id === 'advanced' && (
-              <AdvancedTab state={state} vanish={vanish} movePct={movePct} moveMsg={moveMsg}
-                onOpenDir={() => { page.openInstallDir().catch(onError); }}
+              <AdvancedTab state={state} vanish={vanish} movePct={movePct} folderMsg={folderMsg}
+                onOpenDir={openFolder}
                 onMove={() => void askMove()} onRepair={() => void actions.repair()} onRemoveForeign={() => void own.removeForeign()}
                 onVanish={switchVanish} onUninstall={setUninstallAsk} onCloseReport={own.closeReport} />
             )}
