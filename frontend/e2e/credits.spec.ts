@@ -11,7 +11,7 @@ test.describe('credits dialog', () => {
     const counter = credits.getByRole('status');
     const total = (await credits.locator('tbody tr').count()).toString();
     await expect(counter).toHaveText(`${total} / ${total}`);
-    await expect(credits).toContainText('Liste du 2026-10-31 :');
+    await expect(credits).toContainText('Liste du 2026-10-31\u202f:');
 
     await search.fill('   ');
     await expect(counter).toHaveText(`${total} / ${total}`);
@@ -23,7 +23,7 @@ test.describe('credits dialog', () => {
     await search.fill('reserves');
     await expect(counter).toHaveText(`7 / ${total}`);
     await search.fill(' zzz ');
-    await expect(credits.locator('tbody')).toHaveText('Aucun résultat pour «  zzz  ».');
+    await expect(credits.locator('tbody')).toHaveText('Aucun résultat pour «\u00a0 zzz \u00a0».');
 
     await search.fill('');
     const license = credits.getByRole('columnheader', { name: /Licence/ });

@@ -1,4 +1,5 @@
-import { player, returningAnswers, expect, host, openLauncher, test } from './fixtures';
+import type { Page } from '@playwright/test';
+import { controlVisibility, player, returningAnswers, expect, host, openLauncher, test } from './fixtures';
 
 const installed = (version: string, complete = true) => ({ value: { root: '/games/Orvane Valtrek', version, complete } });
 
@@ -42,7 +43,7 @@ test.describe('home page', () => {
     expect((await slider.boundingBox())?.y).toBe(before[1]?.y);
   });
 
-  for (const [language, memory] of [['en-US', 'Memory for the game: 8.0 GB'], ['fr-FR', 'Mémoire pour le jeu : 8,0 Go']] as const) {
+  for (const [language, memory] of [['en-US', 'Memory for the game: 8.0 GB'], ['fr-FR', 'Mémoire pour le jeu\u202f: 8,0 Go']] as const) {
     test(`writes the memory in the number format of ${language}`, async ({ page }) => {
       await openLauncher(page, returningAnswers, [language]);
       await page.getByRole('button', { name: 'Options' }).click();
@@ -83,6 +84,50 @@ test.describe('home page', () => {
     await expect(notice).toContainText('acceptation des conditions requise');
     await notice.getByRole('button', { name: 'Close' }).click();
     await expect(notice).toHaveCount(0);
+  });
+});
+
+test.describe('Play while a game runs', () => {
+  const ready = { ...returningAnswers, install_status: installed('7.2.0'), login_restore: { value: player } };
+  const play = (page: Page) => page.locator('.stage button.play');
+  const gameRuns = (page: Page, running: boolean) =>
+    page.evaluate((value) => { window.__fakeHost?.setAnswer('game_launched', { value }); }, running);
+
+  test('the window brought back during a game says so and cannot launch, then Play comes back', async ({ page }) => {
+    const setVisibility = await controlVisibility(page);
+    await openLauncher(page, ready);
+    await expect(play(page)).toBeEnabled();
+    await setVisibility('hidden');
+    await gameRuns(page, true);
+    await setVisibility('visible');
+    await page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
+    await expect(play(page)).toHaveText('Game running');
+    await expect(play(page)).toBeDisabled();
+    // Still shown when the game ends: the checks every 2 s see it.
+    await gameRuns(page, false);
+    await expect(play(page)).toHaveText('Play', { timeout: 5000 });
+    await expect(play(page)).toBeEnabled();
+    expect((await host.calls(page)).filter((call) => call.name === 'launch_game')).toEqual([]);
+  });
+
+  test('a refused launch comes back at once, and its error goes when the game ends', async ({ page }) => {
+    await openLauncher(page, { ...ready, launch_game: { error: 'le jeu est déjà lancé' } });
+    await gameRuns(page, true);
+    await play(page).click();
+    await expect(page.locator('.notice.error')).toContainText('le jeu est déjà lancé');
+    await expect(play(page)).toHaveText('Game running');
+    await gameRuns(page, false);
+    await expect(play(page)).toHaveText('Play', { timeout: 5000 });
+    await expect(page.locator('.notice.error')).toHaveCount(0);
+  });
+
+  test('a refusal while no game runs stays and leaves Play on', async ({ page }) => {
+    const text = 'Lancement bloqué : le dossier mods a été modifié.';
+    await openLauncher(page, { ...ready, launch_game: { error: text } });
+    await play(page).click();
+    await expect(page.locator('.notice.error')).toContainText(text);
+    await expect(play(page)).toHaveText('Play');
+    await expect(play(page)).toBeEnabled();
   });
 });
 
@@ -151,6 +196,21 @@ test.describe('crash dialog', () => {
     await page.keyboard.press('Escape');
     await expect(dialog).toHaveCount(0);
   });
+});
+
+test.describe('support dialog', () => {
+  for (const [shown, line] of [
+    [true, 'Zip created: /dl/orvane-journaux-1.zip. The folder is open: drag this file into your Discord ticket.'],
+    [false, 'Zip created: /dl/orvane-journaux-1.zip. Drag this file into your Discord ticket.'],
+  ] as const) {
+    test(`says where the zip is, and that its folder opened only when it did (${String(shown)})`, async ({ page }) => {
+      await openLauncher(page, { ...returningAnswers, export_logs: { value: { path: '/dl/orvane-journaux-1.zip', shown } } });
+      await expect(page.locator('.stage')).toBeVisible();
+      await host.emit(page, 'support-logs-request', { ticket: null });
+      await page.locator('dialog.crash').getByRole('button', { name: 'Export the logs' }).click();
+      await expect(page.locator('dialog.crash .crash-ok')).toHaveText(line);
+    });
+  }
 });
 
 test.describe('reduced motion', () => {

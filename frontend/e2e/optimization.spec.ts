@@ -112,11 +112,11 @@ test.describe('optimization window body', () => {
     await openTool(page, 'optimization', {}, ['fr-FR']);
     await push(page, { ...game, enabled: false, inWorld: false, detected: undefined, ramMb: 0, bottleneck: 'unknown' });
     await expect(page.getByText('Orvane Optimization est désactivé dans le jeu')).toBeVisible();
-    await expect(page.getByText('Dans les menus : les mesures reprennent en jeu.')).toBeVisible();
+    await expect(page.getByText('Dans les menus\u202f: les mesures reprennent en jeu.')).toBeVisible();
     await expect(page.getByRole('radio', { name: 'Auto', exact: true })).toBeDisabled();
     await expect(page.getByRole('checkbox', { name: 'Vue lointaine' })).toBeEnabled();
     await expect(page.locator('.live-pc dt')).toHaveText(['Processeur', 'Carte graphique']);
-    await expect(page.locator('.live-auto p')).toHaveText(['2 réglages baissés sur 12. Dernier : vue lointaine coupée.']);
+    await expect(page.locator('.live-auto p')).toHaveText(['2 réglages baissés sur 12. Dernier\u202f: vue lointaine coupée.']);
   });
 
   test("the player's pick wins for 4 s, then the game's value returns", async ({ page }) => {

@@ -33,7 +33,7 @@ test.describe('optimize page', () => {
     // The preview's class wins over the measured one.
     await expect(cards(page).nth(0).locator('.tier')).toHaveText('Modest');
     await expect(cards(page).nth(0).locator('.tier')).toHaveClass(/tier-low/);
-    await expect(cards(page).nth(1)).toContainText('16 GB');
+    await expect(cards(page).nth(1)).toContainText('16.0 GB');
     await expect(cards(page).nth(1)).toContainText('5.9 GB free right now');
     await expect(cards(page).nth(2)).toContainText('8 cores');
     await expect(cards(page).nth(2).locator('.hw-brand')).toHaveText('Test CPU 9000');
@@ -75,7 +75,7 @@ test.describe('optimize page', () => {
     const reset = page.getByRole('button', { name: 'Back to recommended' });
     const warning = page.getByText('More than recommended', { exact: false });
     await expect(slider).toHaveValue('6144');
-    await expect(page.getByText('Recommended for your PC: 6 GB.', { exact: false })).toBeVisible();
+    await expect(page.getByText('Recommended for your PC: 6.0 GB.', { exact: false })).toBeVisible();
     await expect(reset).toBeDisabled();
     await expect(warning).toHaveCount(0);
 
@@ -125,6 +125,26 @@ test.describe('optimize page', () => {
     await expect(cards(page).nth(2).locator('.hw-brand')).toHaveCount(0);
     await expect(changes(page).locator('.opt-ok')).toContainText('Rien à changer');
     await expect(page.locator('.view-failed')).toHaveCount(0);
+    // Without a total the slider keeps a top of its own.
+    await expect(page.locator('#opt-ram')).toHaveAttribute('max', '12288');
+  });
+
+  test('writes each memory figure the same way on home, optimize and settings', async ({ page }) => {
+    await openOptimize(page, {
+      system_profile: { value: { total_ram_mb: 24064, available_ram_mb: 6000, cpu_cores: 8, cpu_brand: 'CPU', tier: 'high' } },
+      recommended_ram: { value: 10240 },
+      preview_optimization: { value: twoRules },
+    });
+    await expect(cards(page).nth(1).locator('b')).toHaveText('23.5 GB');
+    await expect(page.locator('.opt-card label[for=opt-ram] + b')).toHaveText('10.0 GB');
+    await page.getByRole('button', { name: 'Settings', exact: true }).click();
+    await page.getByRole('tab', { name: 'Game' }).click();
+    const game = page.getByRole('tabpanel');
+    await expect(game).toContainText('Memory for the game: 10.0 GB');
+    await expect(game).toContainText('Your PC: 23.5 GB of RAM, 8 cores.');
+    // Statistics are on the General tab: the Advanced tab's introduction does not send the player there.
+    await page.getByRole('tab', { name: 'Advanced' }).click();
+    await expect(page.locator('.page')).not.toContainText('Statistics');
   });
 
   test('is closed from the rail until the installation is complete', async ({ page }) => {

@@ -128,6 +128,26 @@ test.describe('settings page', () => {
     expect(await callsOf(page, 'move_install')).toEqual([{ picked: '/mnt/autre' }]);
   });
 
+  test('the outcomes it keeps follow a language switch', async ({ page }) => {
+    await openSettings(page, { remove_foreign_mods: { value: [] }, export_logs: { value: { path: '/home/alex/orvane-journaux-1.zip', shown: false } } }, 'Advanced');
+    await page.getByRole('button', { name: 'Remove added mods' }).click();
+    await page.getByRole('button', { name: 'Export the logs' }).click();
+    const said = page.locator('.set-item [role=status]');
+    await expect(said).toHaveText(['No added mods.', 'Zip created: /home/alex/orvane-journaux-1.zip']);
+    await page.evaluate(() => {
+      localStorage.setItem('orvane-lang', 'fr');
+      window.dispatchEvent(new StorageEvent('storage', { key: 'orvane-lang', newValue: 'fr' }));
+    });
+    await expect(said).toHaveText(['Aucun mod ajouté.', 'Zip créé\u202f: /home/alex/orvane-journaux-1.zip']);
+  });
+
+  test('a folder the desktop cannot open is said in the player\'s language, not the opener\'s', async ({ page }) => {
+    await openSettings(page, { open_install_dir: { error: 'gio: file:///games: No application is registered as handling this file' } }, 'Advanced');
+    await page.getByRole('button', { name: 'Open the folder' }).click();
+    await expect(page.locator('.set-item [role=status]')).toHaveText('The folder could not be opened on this desktop. Its path is shown above.');
+    await expect(page.locator('.notice')).toHaveCount(0);
+  });
+
   test('a refused move shows the core text as it is and leaves the button available', async ({ page }) => {
     await openSettings(page, {
       'plugin:dialog|open': { value: '/mnt/autre' },
@@ -155,7 +175,7 @@ test.describe('settings page', () => {
     await expect(confirm).toBeDisabled();
     await dialog.getByRole('checkbox').check();
     await confirm.click();
-    await expect(page.locator('.danger-zone')).toContainText('120 files removed, 8 player files kept. 2 error(s).');
+    await expect(page.locator('.danger-zone')).toContainText('120 files removed, 8 player files kept. 2 errors.');
     expect(await callsOf(page, 'uninstall')).toEqual([{ purgeUserData: true }]);
     // With errors the installation stays listed.
     await expect(page.locator('.path')).toHaveText(root);

@@ -115,7 +115,12 @@ export const setDesktopSettings = (settings: DesktopSettings) =>
 export const setUiLang = (lang: string) => invoke<null>('set_ui_lang', { lang });
 
 export const takeSupportRequest = () => invoke<SupportRequest | null>('take_support_request');
-export const exportLogs = () => invoke<string>('export_logs');
+// Where the logs' zip was written, and whether the file manager showed it.
+export interface ExportedLogs {
+  path: string;
+  shown: boolean;
+}
+export const exportLogs = () => invoke<ExportedLogs>('export_logs');
 
 // The tool windows' own commands: the game bridge, the game status and the window's pin.
 export const bridgeState = (topic: string) => invoke<unknown>('bridge_state', { topic });

@@ -25,7 +25,7 @@ describe('start language', () => {
 describe('t', () => {
   const autoSome = { n: 2, max: 5, step: 'nuages coupés' };
   it.each([
-    ['fr', 'live.autoSome', autoSome, '2 réglages baissés sur 5. Dernier : nuages coupés.'],
+    ['fr', 'live.autoSome', autoSome, '2 réglages baissés sur 5. Dernier\u202f: nuages coupés.'],
     ['en', 'live.autoSome', undefined, '{n} of {max} settings lowered. Latest: {step}.'],
     ['en', 'live.autoSome', { n: 0, max: null }, '0 of null settings lowered. Latest: {step}.'],
     ['fr', 'tier.SUPREME', undefined, 'tier.SUPREME'],
@@ -34,6 +34,22 @@ describe('t', () => {
     ['fr', '__proto__', undefined, '__proto__'],
     ['en', 'constructor', undefined, 'constructor'],
     ['en', 'card.photoBy', {}, 'By {name}'],
+  ] as const)('%s %s %j → %s', (lang, key, params, text) => {
+    expect(translate(lang, key, params)).toBe(text);
+  });
+
+  // Counts take the form each language's plural rules ask for: French counts 0 and 1 as one.
+  const summary = { date: 'd', own: 1, mc: 'm', nf: 'f' };
+  it.each([
+    ['en', 'credits.summary', { ...summary, third: 1 }, 'List of d: 1 third-party component and 1 Tarnwell creation, Minecraft m, NeoForge f.'],
+    ['en', 'credits.summary', { ...summary, third: 0, own: 2 }, 'List of d: 0 third-party components and 2 Tarnwell creations, Minecraft m, NeoForge f.'],
+    ['fr', 'credits.summary', { ...summary, third: 1 }, 'Liste du d\u202f: 1 composant tiers et 1 création de Tarnwell, Minecraft m, NeoForge f.'],
+    ['fr', 'credits.summary', { ...summary, third: 0, own: 12 }, 'Liste du d\u202f: 0 composant tiers et 12 créations de Tarnwell, Minecraft m, NeoForge f.'],
+    ['en', 'legal.intro', { n: 1 }, 'Read and accept the document to continue. Your acceptance is saved on this computer.'],
+    ['fr', 'legal.intro', { n: 3 }, 'Lisez et acceptez les 3 documents pour continuer. Votre acceptation est enregistrée sur cet ordinateur.'],
+    ['fr', 'set.uninstallReport', { files: 1, kept: 2 }, '1 fichier supprimé, 2 fichiers de joueur conservés.'],
+    ['en', 'set.repairFixed', { n: '1' }, '1 files repaired.'],
+    ['en', 'set.repairFixed', {}, '{n} {n|file|files} repaired.'],
   ] as const)('%s %s %j → %s', (lang, key, params, text) => {
     expect(translate(lang, key, params)).toBe(text);
   });
@@ -68,8 +84,8 @@ describe('loc', () => {
 describe('catalogues', () => {
   const placeholders = (text: string) => [...text.matchAll(/\{([A-Za-z0-9_]+)\}/g)].map((match) => match[1]).sort();
 
-  it('have the same 400 keys in the same order and the same placeholders per key', () => {
-    expect(Object.keys(en)).toHaveLength(400);
+  it('have the same 403 keys in the same order and the same placeholders per key', () => {
+    expect(Object.keys(en)).toHaveLength(403);
     expect(Object.keys(fr)).toEqual(Object.keys(en));
     for (const [key, text] of Object.entries(en)) expect([key, placeholders(fr[key] ?? '')]).toEqual([key, placeholders(text)]);
   });
@@ -89,6 +105,11 @@ describe('catalogues', () => {
       expect(Object.prototype.hasOwnProperty.call(en, key), key).toBe(true);
       expect(Object.prototype.hasOwnProperty.call(fr, key), key).toBe(true);
     }
+  });
+
+  // An ordinary space would let the sign wrap onto a line of its own.
+  it('keep French signs on their word: a narrow no-break space before ? ! : ; and no-break spaces inside guillemets', () => {
+    for (const [key, text] of Object.entries(fr)) expect([key, / [?!:;]|« | »/.test(text)]).toEqual([key, false]);
   });
 
   it('write French with a space before : ? ! % and guillemets for quotes', () => {

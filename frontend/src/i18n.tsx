@@ -42,8 +42,27 @@ const hasOwn = (record: object, key: string): boolean => Object.prototype.hasOwn
 
 export type Params = Readonly<Record<string, unknown>>;
 
+// A text the page keeps to show later: its key and arguments, so that it is drawn in the
+// language of the moment it shows, not of the moment it was made.
+export interface Message {
+  key: string;
+  params?: Params;
+}
+
+export const message = (key: string, params?: Params): Message => (params === undefined ? { key } : { key, params });
+
+// The form of a {name|singular|plural} placeholder for `count` under the language's plural
+// rules (French says "0 composant", English "0 components"); anything not a number is plural.
+function pluralForm(lang: string, count: unknown, one: string, other: string): string {
+  if (typeof count !== 'number' || !Number.isFinite(count)) return other;
+  return new Intl.PluralRules(lang).select(count) === 'one' ? one : other;
+}
+
+const pluralPlaceholder = /\{([A-Za-z0-9_]+)\|((?:[^|{}]|\{[A-Za-z0-9_]+\})*)\|((?:[^|{}]|\{[A-Za-z0-9_]+\})*)\}/g;
+
 // The text of `key` in the current language, else in the others in fallback order, else
-// the key itself; {name} placeholders are filled from `params` when present there.
+// the key itself; {name} placeholders are filled from `params` when present there, and
+// {name|singular|plural} ones take the form that the number `params[name]` asks for.
 export function translate(lang: string, key: string, params?: Params): string {
   const ordered: Catalogue[] = [
     ...languages.filter((language) => language.code === lang).map((language) => language.catalogue),
@@ -51,9 +70,13 @@ export function translate(lang: string, key: string, params?: Params): string {
   ];
   const found = ordered.find((catalogue) => hasOwn(catalogue, key));
   const text = found === undefined ? key : (found[key] ?? key);
-  return text.replace(/\{([A-Za-z0-9_]+)\}/g, (whole, name: string) =>
-    params !== undefined && hasOwn(params, name) ? String(params[name]) : whole,
-  );
+  const has = (name: string) => params !== undefined && hasOwn(params, name);
+  // The forms first (they may hold placeholders), then the values, which are never read again.
+  return text
+    .replace(pluralPlaceholder, (whole, name: string, one: string, other: string) =>
+      has(name) ? pluralForm(lang, params?.[name], one, other) : whole,
+    )
+    .replace(/\{([A-Za-z0-9_]+)\}/g, (whole, name: string) => (has(name) ? String(params?.[name]) : whole));
 }
 
 // A value that carries its own translations: a string, or an object keyed by language code.
@@ -74,6 +97,8 @@ export interface I18n {
   bcp47: string;
   setLang: (code: string) => void;
   t: (key: string, params?: Params) => string;
+  // A kept message in the current language.
+  say: (kept: Message) => string;
   loc: (value: Localized) => string;
 }
 
@@ -122,6 +147,7 @@ export function LangProvider({ children }: { children: ComponentChildren }) {
         }
       },
       t: (key, params) => translate(lang, key, params),
+      say: (kept) => translate(lang, kept.key, kept.params),
       loc: (value) => pick(lang, value),
     }),
     [lang],

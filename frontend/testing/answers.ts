@@ -16,6 +16,7 @@ export const freshAnswers: Record<string, Answer | Answer[]> = {
   install_status: { value: null },
   desktop_settings: { value: { close_to_tray: false, notifications: true, social: false, monitor: null, opening_simple: false } },
   take_support_request: { value: null },
+  game_launched: { value: false },
   set_ui_lang: { value: null },
   'plugin:updater|check': { value: null },
 };

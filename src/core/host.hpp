@@ -59,6 +59,17 @@ struct TrayMenuEntry {
   Image image = Image::none;
 };
 
+// The texts of the dialogs the host draws itself (the file chooser), in the page's
+// language; English until the page reports another.
+struct DialogTexts {
+  std::string choose_folder = "Choose a folder";
+  std::string choose_file = "Choose a file";
+  std::string accept = "Choose";
+  std::string cancel = "Cancel";
+
+  bool operator==(const DialogTexts&) const = default;
+};
+
 enum class TrayButton { left, middle, right };
 
 // A click on the tray icon, once the button was released, at its physical screen position.
@@ -129,6 +140,8 @@ class Host {
   // Replaces the tray menu, held by a tray or waiting for one; fails when there is no tray
   // icon at all.
   [[nodiscard]] virtual common::Expected<void, std::string> set_tray_menu(std::vector<TrayMenuEntry> menu) = 0;
+  // The texts of the dialogs opened from now on.
+  virtual void set_dialog_texts(DialogTexts texts) = 0;
   // Shows one desktop notification (the body as plain text); a failure is ignored. Safe
   // from any thread.
   virtual void show_notification(std::string title, std::string body) = 0;

@@ -31,6 +31,11 @@ std::vector<core::TrayMenuEntry> tray_menu(bool french) {
   };
 }
 
+core::DialogTexts dialog_texts(bool french) {
+  if (!french) return core::DialogTexts{};
+  return core::DialogTexts{"Choisir un dossier", "Choisir un fichier", "Choisir", "Annuler"};
+}
+
 common::Expected<void, std::string> create_tray(core::App& app) {
   auto created =
       app.host.create_tray(tray_menu(ui_is_french(app)),
@@ -44,6 +49,7 @@ common::Expected<void, std::string> create_tray(core::App& app) {
 void rebuild_tray_menu(core::App& app, std::string_view lang) {
   const std::string normalised = normalise_language(lang);
   if (app.shell.ui_lang.exchange(normalised) == normalised) return;
+  app.host.set_dialog_texts(dialog_texts(normalised == "fr"));
   // Also while no tray holds the icon: the next tray to take it shows this menu.
   (void)app.host.set_tray_menu(tray_menu(normalised == "fr"));
 }

@@ -158,9 +158,23 @@ WebWindow* GtkHost::window_of_content(WebKitUserContentManager* content) const {
 
 bool GtkHost::has_window(std::string_view label) const { return find_window(label) != nullptr; }
 
+namespace {
+
+// A window the launcher hid is mapped again where it was: the window manager would place it
+// as a new window (centred, or at the screen's corner), and that place would then be
+// recorded as if the player had moved it there.
+void return_to_hidden_place(WebWindow& window) {
+  if (!window.hidden_at || gtk_widget_get_visible(GTK_WIDGET(window.window)) != FALSE) return;
+  gtk_window_move(window.window, window.hidden_at->first, window.hidden_at->second);
+  window.hidden_at.reset();
+}
+
+}  // namespace
+
 void GtkHost::show_window(std::string_view label) {
   WebWindow* window = find_window(label);
   if (window == nullptr) return;
+  return_to_hidden_place(*window);
   gtk_widget_show(GTK_WIDGET(window->window));
   gtk_window_deiconify(window->window);
   gtk_window_present(window->window);
@@ -169,6 +183,7 @@ void GtkHost::show_window(std::string_view label) {
 void GtkHost::reveal_window(std::string_view label, bool focus) {
   WebWindow* window = find_window(label);
   if (window == nullptr) return;
+  return_to_hidden_place(*window);
   // A window built hidden has hidden children too.
   gtk_widget_show_all(GTK_WIDGET(window->window));
   gtk_window_deiconify(window->window);
@@ -216,7 +231,13 @@ common::Expected<void, std::string> GtkHost::open_tool_window(const core::ToolWi
 bool GtkHost::hide_window(std::string_view label) {
   WebWindow* window = find_window(label);
   if (window == nullptr) return false;
-  gtk_widget_hide(GTK_WIDGET(window->window));
+  GtkWidget* widget = GTK_WIDGET(window->window);
+  if (gtk_widget_get_visible(widget) != FALSE && gtk_widget_get_mapped(widget) != FALSE) {
+    int x = 0, y = 0;
+    gtk_window_get_position(window->window, &x, &y);
+    window->hidden_at = std::pair{x, y};
+  }
+  gtk_widget_hide(widget);
   return true;
 }
 

@@ -10,8 +10,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/desktop_host.hpp"
@@ -38,6 +40,9 @@ struct WebWindow {
   std::set<std::string, std::less<>> listened_events;
   int x = 0, y = 0, width = 0, height = 0;
   bool geometry_known = false;
+  // Where the window stood (logical pixels of its frame) when the launcher hid it: it comes
+  // back there, not where the window manager would place a new window.
+  std::optional<std::pair<int, int>> hidden_at;
   // The press of the primary button inside the page while it is held: a drag of the window
   // starts from it (its position and time), as the window manager expects.
   std::unique_ptr<GdkEvent, GdkEventFree> held_press;
@@ -70,6 +75,7 @@ class GtkHost final : public DesktopHost {
   [[nodiscard]] common::Expected<void, std::string> create_tray(std::vector<core::TrayMenuEntry> menu,
                                                                 core::TrayCallbacks callbacks) override;
   [[nodiscard]] common::Expected<void, std::string> set_tray_menu(std::vector<core::TrayMenuEntry> menu) override;
+  void set_dialog_texts(core::DialogTexts texts) override { dialog_texts_ = std::move(texts); }
   void show_notification(std::string title, std::string body) override;
   void exit_app(int code) override { quit(code); }
 
@@ -106,6 +112,7 @@ class GtkHost final : public DesktopHost {
   [[nodiscard]] UpdaterService& updater() { return *updater_; }
   [[nodiscard]] bool automation() const { return options_.automation; }
   [[nodiscard]] WebKitWebContext* web_context() const { return web_context_; }
+  [[nodiscard]] const core::DialogTexts& dialog_texts() const { return dialog_texts_; }
 
  private:
   void host_command(WebWindow& window, const PageMessage& message, core::PendingCall reply);
@@ -135,6 +142,7 @@ class GtkHost final : public DesktopHost {
   bool exiting_ = false;
   std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;
   std::unique_ptr<TrayIcon> tray_;
+  core::DialogTexts dialog_texts_;
   std::unique_ptr<UpdaterService> updater_;
   std::mutex state_pacers_mutex_;
   std::map<std::string, std::unique_ptr<StatePacer>, std::less<>> state_pacers_;

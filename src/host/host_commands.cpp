@@ -82,12 +82,14 @@ void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   delete pending;
 }
 
-void open_dialog(WebWindow& window, const common::Json& args, Reply reply) {
+void open_dialog(const GtkHost& host, WebWindow& window, const common::Json& args, Reply reply) {
   const auto directory = args.find("directory");
   const bool folder = directory != args.end() && directory->is_boolean() && directory->get<bool>();
+  const core::DialogTexts& texts = host.dialog_texts();
   GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-      folder ? "Choisir un dossier" : "Choisir un fichier", window.window,
-      folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, "Choisir", "Annuler");
+      folder ? texts.choose_folder.c_str() : texts.choose_file.c_str(), window.window,
+      folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, texts.accept.c_str(),
+      texts.cancel.c_str());
   if (auto start = string_member(args, "defaultPath"))
     gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), start->c_str());
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
@@ -133,7 +135,7 @@ void run_host_command(GtkHost& host, WebWindow& window, const PageMessage& messa
   if (family == "window") return window_command(host, window, command, std::move(reply));
   if (family == "app") return app_command(host, command, std::move(reply));
   if (family == "dialog" && host.service_enabled(Service::dialogs))
-    return open_dialog(window, message.args, std::move(reply));
+    return open_dialog(host, window, message.args, std::move(reply));
   if (family == "opener" && host.service_enabled(Service::opener)) {
     if (command == "open_url") return open_url(host, message.args, std::move(reply));
     return reply.reject("commande hôte non disponible : " + message.name);

@@ -37,7 +37,7 @@ SupportServices system_support_services(const LauncherTokens& tokens) {
                   .data_folder = core::app_data_dir},
       .requests = pending_support_request(),
       .tokens = tokens,
-      .reveal = [](const fs::path& archive) { (void)platform::reveal_file(archive); },
+      .reveal = [](const fs::path& archive) { return platform::reveal_file(archive).has_value(); },
   };
 }
 
@@ -50,8 +50,10 @@ common::Result<std::string> export_logs(core::App& app, const SupportServices& s
   if (!running.owns_lock()) return common::fail_message(export_running_text);
   auto archive = build_support_archive(input, services.archive);
   if (!archive) return common::fail(std::move(archive).error());
-  services.reveal(*archive);
-  return core::json_result(common::utf8_lossy(archive->string()));
+  common::OrderedJson answer;
+  answer["path"] = common::utf8_lossy(archive->string());
+  answer["shown"] = services.reveal(*archive);
+  return core::json_result(answer);
 }
 
 void register_support_commands(core::CommandRegistry& registry, SupportServices services) {

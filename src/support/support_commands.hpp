@@ -28,8 +28,9 @@ struct SupportServices {
   SupportArchiveServices archive;
   SupportRequestSlot& requests;
   const LauncherTokens& tokens;
-  // Shows the finished archive; its failure is ignored.
-  std::function<void(const std::filesystem::path&)> reveal;
+  // Shows the finished archive; whether the file manager or the folder opened (a failure is
+  // otherwise ignored).
+  std::function<bool(const std::filesystem::path&)> reveal;
 };
 
 // The process's own: the system clock, the last launch, the Downloads and data folders,
@@ -38,7 +39,8 @@ struct SupportServices {
 
 inline constexpr const char* export_running_text = "un export des journaux est déjà en cours";
 
-// The body of `export_logs`: the archive's path as a JSON string. Fails with "aucune
+// The body of `export_logs`: {"path": the archive's path, "shown": whether it was shown in the
+// file manager}, so that the page says the folder opened only when it did. Fails with "aucune
 // installation", the install record's error, `export_running_text` while another export
 // runs, or the errors of `build_support_archive`. The player comes from the session, the
 // secrets from `SupportServices::tokens`.

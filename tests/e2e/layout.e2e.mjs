@@ -6,24 +6,15 @@
 //
 //   node --test tests/e2e/layout.e2e.mjs   with ORVANE_LAUNCHER and ORVANE_FAKE_WORLD set
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { isolatedEnv, openOnFakeWorld, stopLauncher } from './sandbox.mjs';
+import { acceptedRecord, isolatedEnv, openOnFakeWorld, stopLauncher } from './sandbox.mjs';
 import { key, until } from './webdriver.mjs';
 
 assert.ok(process.env.ORVANE_LAUNCHER, 'ORVANE_LAUNCHER names the launcher of the test build');
 assert.ok(process.env.ORVANE_FAKE_WORLD, 'ORVANE_FAKE_WORLD names the fake_world of the test build');
-const repository = path.resolve(import.meta.dirname, '..', '..');
 const standIn = path.join(path.dirname(process.env.ORVANE_FAKE_WORLD), 'stand_in_launcher');
-
-// An acceptance of the page's French documents as "legal.json" holds it, made by the page's
-// own code, so that the launcher starts past the legal gate.
-function acceptedRecord() {
-  return execFileSync(path.join(repository, 'frontend', 'node_modules', '.bin', 'vite-node'),
-    ['--root', 'frontend', 'frontend/testing/printAcceptedRecord.ts'], { cwd: repository, encoding: 'utf8' });
-}
 
 // Clicks the first enabled element of `selector` whose text is `text`.
 async function clickText(driver, selector, text) {

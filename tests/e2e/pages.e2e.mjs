@@ -10,19 +10,11 @@ import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'no
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { launcherWindow, launcherWindows, runTool, xdotool } from './outside_tools.mjs';
-import { invokeIn, isolatedEnv, openOnFakeWorld, pageAtRest, stopLauncher } from './sandbox.mjs';
+import { launcherWindow, launcherWindows, xdotool } from './outside_tools.mjs';
+import { acceptedRecord, invokeIn, isolatedEnv, openOnFakeWorld, pageAtRest, stopLauncher } from './sandbox.mjs';
 import { until } from './webdriver.mjs';
 
 assert.ok(process.env.ORVANE_LAUNCHER, 'ORVANE_LAUNCHER names the launcher of the test build');
-const repository = path.resolve(import.meta.dirname, '..', '..');
-
-// An acceptance of the page's French documents as "legal.json" holds it, made by the page's
-// own code, so that the launcher starts past the legal gate.
-function acceptedRecord() {
-  return runTool(path.join(repository, 'frontend', 'node_modules', '.bin', 'vite-node'),
-    ['--root', 'frontend', 'frontend/testing/printAcceptedRecord.ts'], { cwd: repository, timeout: 60_000 });
-}
 
 const shots = process.env.ORVANE_E2E_SHOTS ?? tmpdir();
 
@@ -43,13 +35,13 @@ const textOf = (driver, selector) => driver.execute(`return document.querySelect
 
 // Picks `folder` in the desktop's folder dialog once it shows: its location typed, then Enter.
 async function pickInFolderDialog(folder) {
-  const id = await launcherWindow('Choisir un dossier');
+  const id = await launcherWindow('Choose a folder');
   xdotool('windowactivate', '--sync', id);
   xdotool('key', '--clearmodifiers', 'ctrl+l');
   xdotool('type', '--delay', '5', `${folder}/`);
   xdotool('key', 'Return');
   await until('the folder dialog to close', () => {
-    if (launcherWindows('Choisir un dossier').length === 0) return true;
+    if (launcherWindows('Choose a folder').length === 0) return true;
     xdotool('key', 'Return');
     return false;
   }, 10000, 500);

@@ -49,6 +49,15 @@ export function isolatedEnv() {
   return { root, env, browserLog: () => (existsSync(opened) ? readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []) };
 }
 
+const repository = path.resolve(import.meta.dirname, '..', '..');
+
+// An acceptance of the page's French documents as "legal.json" holds it, made by the page's
+// own code, so that the launcher starts past the legal gate.
+export function acceptedRecord() {
+  return runTool(path.join(repository, 'frontend', 'node_modules', '.bin', 'vite-node'),
+    ['--root', 'frontend', 'frontend/testing/printAcceptedRecord.ts'], { cwd: repository, timeout: 60_000 });
+}
+
 // Best effort: tests/e2e/run removes its whole scratch folder at the end anyway.
 export function removeSandbox(root) {
   try {

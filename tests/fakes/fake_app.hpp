@@ -133,6 +133,7 @@ class RecordingHost : public core::Host {
     tray_menus.push_back(std::move(menu));
     return {};
   }
+  void set_dialog_texts(core::DialogTexts texts) override { dialog_texts.push_back(std::move(texts)); }
   void show_notification(std::string title, std::string body) override {
     std::lock_guard lock(mutex_);
     notifications.emplace_back(std::move(title), std::move(body));
@@ -146,6 +147,7 @@ class RecordingHost : public core::Host {
   std::vector<core::ToolWindowSpec> built;
   bool tray_available = true;
   std::vector<std::vector<core::TrayMenuEntry>> tray_menus;
+  std::vector<core::DialogTexts> dialog_texts;
   core::TrayCallbacks tray_callbacks;
   std::vector<std::pair<std::string, std::string>> notifications;
   std::vector<int> exit_codes;

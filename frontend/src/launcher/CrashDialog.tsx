@@ -6,7 +6,7 @@ import { useModalDialog } from './useModalDialog';
 import { errorText } from './errors';
 import type { CrashPayload } from './store';
 
-type Exported = { ok: true; path: string } | { ok: false; error: string } | null;
+type Exported = { ok: true; path: string; shown: boolean } | { ok: false; error: string } | null;
 
 // A crash of the game or a support request for the logs, as a native modal dialog.
 export function CrashDialog({ crash, onClose }: { crash: CrashPayload; onClose: () => void }) {
@@ -27,8 +27,8 @@ export function CrashDialog({ crash, onClose }: { crash: CrashPayload; onClose: 
   const runExport = () => {
     setExporting(true);
     exportLogs().then(
-      (path) => {
-        setExported({ ok: true, path });
+      ({ path, shown }) => {
+        setExported({ ok: true, path, shown });
       },
       (error: unknown) => {
         setExported({ ok: false, error: errorText(error) });
@@ -65,7 +65,7 @@ export function CrashDialog({ crash, onClose }: { crash: CrashPayload; onClose: 
       {exported !== null && (
         <p role="status" class={exported.ok ? 'crash-ok' : 'crash-error'}>
           {exported.ok
-            ? t(support !== undefined ? 'support.exported' : 'crash.exported', { path: exported.path })
+            ? t(support === undefined ? 'crash.exported' : exported.shown ? 'support.exported' : 'support.exportedHere', { path: exported.path })
             : t('crash.exportFailed', { error: exported.error })}
         </p>
       )}

@@ -3,11 +3,9 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { pickFolder } from '../hostApi';
 import { useI18n } from '../i18n';
 import type { Actions } from './actions';
-import { maxRam, playReady, updateAvailable } from './derived';
+import { gibFigure, maxRam, playReady, updateAvailable } from './derived';
 import { NewsCards } from './social/NewsCards';
 import type { LauncherState, Store } from './store';
-
-const gib = (mb: number) => mb / 1024;
 
 // The hero's tag: season and pack for a version "S.x.y…", the pack alone otherwise.
 export function heroTag(version: string | null | undefined): { key: string; params?: Record<string, string> } {
@@ -44,12 +42,12 @@ function OptionsPanel({ state, store }: Omit<Props, 'actions'>) {
         </button>
       </div>
       <label for="ram">
-        {t('opt.ram')} {gib(state.ramMb).toLocaleString(bcp47, { minimumFractionDigits: 1, maximumFractionDigits: 1 })} {t('opt.unitGb')}
+        {t('opt.ram')} {gibFigure(state.ramMb, bcp47)} {t('opt.unitGb')}
       </label>
       <input id="ram" type="range" min={2048} max={maxRam(state)} step={512} value={state.ramMb}
         onInput={(event) => { store.set({ ramMb: Number(event.currentTarget.value) }); }} />
       {state.profile !== null && (
-        <p class="muted small">{t('opt.pc', { ram: Math.round(gib(state.profile.total_ram_mb)), cores: state.profile.cpu_cores })}</p>
+        <p class="muted small">{t('opt.pc', { ram: gibFigure(state.profile.total_ram_mb, bcp47) ?? '—', cores: state.profile.cpu_cores })}</p>
       )}
       {/* Its place is kept while it is hidden: the slider above must not move under the pointer. */}
       <p class={state.ramMb > state.recommendedRam ? 'warn small' : 'warn small unseen'}>{t('optim.ramOver')}</p>
@@ -93,10 +91,10 @@ function ActionBlock({ state, store, actions }: Props) {
     if (state.player !== null) {
       return (
         <div class="play-block">
-          <button type="button" class="primary wide play" disabled={state.busy || state.launching} aria-busy={state.launching}
-            onClick={() => void actions.launch()}>
+          <button type="button" class="primary wide play" disabled={state.busy || state.launching || state.gameRunning}
+            aria-busy={state.launching} onClick={() => void actions.launch()}>
             {state.launching ? <LoaderCircle class="spin" size={18} aria-hidden="true" /> : <Gamepad2 size={18} aria-hidden="true" />}
-            {t(state.launching ? 'btn.launching' : 'btn.play')}
+            {t(state.launching ? 'btn.launching' : state.gameRunning ? 'btn.playing' : 'btn.play')}
           </button>
         </div>
       );

@@ -13,15 +13,14 @@ import { LoginScreen } from './LoginScreen';
 import { MainLayout } from './MainLayout';
 import type { InstallProgress } from './progress';
 import { createStore, type CrashPayload } from './store';
+import { useGameWatch } from './useGameWatch';
 
 // The launcher window's root: owns its state, boots once, and shows the screen of the
 // first gate that holds.
 export function LauncherApp() {
   const i18n = useI18n();
-  const translate = useRef(i18n.t);
-  translate.current = i18n.t;
   const store = useMemo(() => createStore(), []);
-  const actions = useMemo(() => createActions(store, () => translate.current), [store]);
+  const actions = useMemo(() => createActions(store), [store]);
   const state = useStoreState(store);
 
   useEffect(() => {
@@ -55,6 +54,7 @@ export function LauncherApp() {
     };
   }, [store, actions]);
 
+  useGameWatch(state.gameRunning, actions.checkGame);
   useHostEvent('install-progress', (payload: InstallProgress) => { actions.onProgress(payload); });
   useHostEvent('game-crashed', (payload: CrashPayload) => { actions.showCrash(payload); });
   useHostEvent('support-logs-request', (payload: { ticket: number | null }) => {

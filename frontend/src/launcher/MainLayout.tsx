@@ -112,7 +112,7 @@ export function MainLayout({ state, store, actions, takeFocus = false }: Props) 
       )}
       <div class={withSocial ? 'body with-social' : 'body'}>
         <div class="content">
-          <Notices {...state} actions={actions} onDismiss={() => { store.set({ errorText: '' }); }} />
+          <Notices {...state} actions={actions} onDismiss={() => { store.set({ errorText: '', updateFailure: '' }); }} />
           <ErrorBoundary resetKey={page}>
             <CurrentPage page={page} state={state} store={store} actions={actions} takeFocus={takeFocus} />
           </ErrorBoundary>

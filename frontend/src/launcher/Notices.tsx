@@ -3,15 +3,16 @@ import { useI18n } from '../i18n';
 import type { Actions } from './actions';
 import type { LauncherState } from './store';
 
-type Props = Pick<LauncherState, 'pendingUpdate' | 'updating' | 'updatePct' | 'installing' | 'errorText'> & {
+type Props = Pick<LauncherState, 'pendingUpdate' | 'updating' | 'updatePct' | 'installing' | 'errorText' | 'updateFailure'> & {
   actions: Actions;
   onDismiss: () => void;
 };
 
 // The launcher update offer (never dismissed) above the error notice.
-export function Notices({ pendingUpdate, updating, updatePct, installing, errorText, actions, onDismiss }: Props) {
+export function Notices({ pendingUpdate, updating, updatePct, installing, errorText, updateFailure, actions, onDismiss }: Props) {
   const { t } = useI18n();
-  if (pendingUpdate === null && errorText === '') return null;
+  const shownError = errorText !== '' || updateFailure === '' ? errorText : t('launcher.updateFailed', { e: updateFailure });
+  if (pendingUpdate === null && shownError === '') return null;
   const progressText = !updating
     ? t('launcher.updateHint')
     : updatePct === null
@@ -37,10 +38,10 @@ export function Notices({ pendingUpdate, updating, updatePct, installing, errorT
           </button>
         </div>
       )}
-      {errorText !== '' && (
+      {shownError !== '' && (
         <div class="notice error" role="alert">
           <CircleAlert size={20} aria-hidden="true" />
-          <span class="notice-text">{errorText}</span>
+          <span class="notice-text">{shownError}</span>
           <button type="button" class="notice-close" aria-label={t('common.close')} title={t('common.close')} onClick={onDismiss}>
             <X size={16} aria-hidden="true" />
           </button>

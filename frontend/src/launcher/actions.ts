@@ -1,6 +1,6 @@
 import * as core from '../commands';
 import { downloadAndInstall, openUrl, restartProcess } from '../hostApi';
-import type { Params } from '../i18n';
+import { message, type Params } from '../i18n';
 import { logout } from '../pageCommands';
 import { computeDocumentHashes } from '../legal/documentHash';
 import { acceptanceLanguage, documentsFor, legalVersion } from '../legal/documents';
@@ -10,11 +10,9 @@ import type { CrashPayload, Store } from './store';
 
 export const launchHoldMs = 8000;
 
-type Translate = (key: string, params?: Params) => string;
-
-// The launcher window's actions on its store. `translate` is read when a text is composed,
-// so it follows the current language.
-export function createActions(store: Store, translate: () => Translate) {
+// The launcher window's actions on its store. The texts they keep are messages, drawn in the
+// language current when they show.
+export function createActions(store: Store) {
   const { get, set } = store;
   const progress = new RunningMaximum();
   const timers = new Set<ReturnType<typeof setTimeout>>();
@@ -46,6 +44,27 @@ export function createActions(store: Store, translate: () => Translate) {
 
   async function refreshInstalled(): Promise<void> {
     set({ installed: await core.installStatus() });
+  }
+
+  // Follows whether a game runs; when it ended, the refusal of a launch made meanwhile goes
+  // from the notice (unless another error replaced it).
+  function gameRunning(running: boolean): void {
+    const { gameRunning: was, errorText: shown, launchRefusal } = get();
+    if (was === running) return;
+    if (running) {
+      set({ gameRunning: true });
+      return;
+    }
+    set({ gameRunning: false, launchRefusal: '', ...(launchRefusal !== '' && shown === launchRefusal ? { errorText: '' } : {}) });
+  }
+
+  // A failed question changes nothing.
+  async function checkGame(): Promise<void> {
+    try {
+      gameRunning(await core.gameLaunched());
+    } catch {
+      // asked again at the next check
+    }
   }
 
   return {
@@ -126,14 +145,13 @@ export function createActions(store: Store, translate: () => Translate) {
     },
 
     repair: async (): Promise<void> => {
-      set({ errorText: '', repairMsg: '', installing: true, shownPercent: 0, installStage: 'stage.verify' });
+      set({ errorText: '', repairMsg: null, installing: true, shownPercent: 0, installStage: 'stage.verify' });
       progress.reset();
       try {
         const fixed = await core.repair();
-        const t = translate();
         set({
           shownPercent: progress.offer(100),
-          repairMsg: fixed.length === 0 ? t('set.repairOk') : t('set.repairFixed', { n: fixed.length }),
+          repairMsg: fixed.length === 0 ? message('set.repairOk') : message('set.repairFixed', { n: fixed.length }),
         });
         await refreshInstalled();
       } catch (error) {
@@ -143,12 +161,21 @@ export function createActions(store: Store, translate: () => Translate) {
       }
     },
 
+    checkGame,
+
     // The button keeps its launching state at least 8 s: the core hides the window once
-    // the game is up, and a second press meanwhile would only be refused.
+    // the game is up, and a second press meanwhile would only be refused. A refused launch
+    // starts nothing: the button comes back at once, or says that a game runs.
     launch: async (): Promise<void> => {
       const started = Date.now();
       set({ launching: true });
       const warning = await withBusy(() => core.launchGame(get().ramMb));
+      if (warning === undefined) {
+        set({ launching: false, launchRefusal: get().errorText });
+        await checkGame();
+        return;
+      }
+      gameRunning(true);
       if (typeof warning === 'string' && warning !== '') set({ errorText: warning });
       const left = launchHoldMs - (Date.now() - started);
       if (left > 0) later(left, () => { set({ launching: false }); });
@@ -182,7 +209,7 @@ export function createActions(store: Store, translate: () => Translate) {
     startUpdate: async (): Promise<void> => {
       const offer = get().pendingUpdate;
       if (offer === null) return;
-      set({ errorText: '', updating: true, updatePct: null });
+      set({ errorText: '', updateFailure: '', updating: true, updatePct: null });
       let expected = 0;
       let received = 0;
       try {
@@ -194,7 +221,7 @@ export function createActions(store: Store, translate: () => Translate) {
         });
         await restartProcess();
       } catch (error) {
-        set({ errorText: translate()('launcher.updateFailed', { e: errorText(error) }), updating: false });
+        set({ updateFailure: errorText(error), updating: false });
       }
     },
 

@@ -110,7 +110,7 @@ describe('sign-in', () => {
   ])('a finish failing with %j shows %j', async (error, shown) => {
     const control = host({ login_begin: { value: device }, login_finish: { error } });
     const store = createStore();
-    const actions = createActions(store, () => (key) => key);
+    const actions = createActions(store);
     await actions.startSignIn();
     // Only the player's cancel closes the screen; the failure leaves it as it is.
     expect(store.get()).toMatchObject({ loginError: shown, signingIn: true, device: null, busy: false, errorText: '' });
@@ -122,7 +122,7 @@ describe('sign-in', () => {
   it('cancels at once, and a late cancellation text of that run shows nothing', async () => {
     host({ login_begin: { value: device }, login_finish: { error: 'connexion annulée', delayMs: 0 } });
     const store = createStore();
-    const actions = createActions(store, () => (key) => key);
+    const actions = createActions(store);
     const run = actions.startSignIn();
     actions.cancelSignIn();
     expect(store.get().signingIn).toBe(false);
@@ -133,7 +133,7 @@ describe('sign-in', () => {
   it('a run the player cancelled never signs in, even when its finish then succeeds, and the core forgets it', async () => {
     const control = host({ login_begin: { value: device }, login_finish: { value: player, delayMs: 0 }, logout: { value: null } });
     const store = createStore();
-    const actions = createActions(store, () => (key) => key);
+    const actions = createActions(store);
     const run = actions.startSignIn();
     actions.cancelSignIn();
     await run;
@@ -157,7 +157,7 @@ describe('sign-in', () => {
   it('signs in: the player is set and the screen closes', async () => {
     host({ login_begin: { value: device }, login_finish: { value: player } });
     const store = createStore();
-    await createActions(store, () => (key) => key).startSignIn();
+    await createActions(store).startSignIn();
     expect(store.get()).toMatchObject({ player, signingIn: false, loginError: '' });
   });
 });

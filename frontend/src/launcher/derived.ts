@@ -39,10 +39,22 @@ export function playReady(state: Has<'installed' | 'installing' | 'latestVersion
   return installReady(state) && state.player !== null && !updateAvailable(state);
 }
 
-// The top of every memory slider, in MiB.
+const isCount = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
+
+// The top of every memory slider, in MiB. The profile comes from outside: without a total
+// it is as if there were none, and a recommendation that is not a number sets no bound.
 export function maxRam({ profile, recommendedRam }: Has<'profile' | 'recommendedRam'>): number {
-  if (profile === null) return 12288;
-  return Math.max(2048, Math.min(profile.total_ram_mb - 2048, recommendedRam + 2048));
+  const total: unknown = profile?.total_ram_mb;
+  if (!isCount(total)) return 12288;
+  const recommended: unknown = recommendedRam;
+  return Math.max(2048, isCount(recommended) ? Math.min(total - 2048, recommended + 2048) : total - 2048);
+}
+
+// A memory figure in MiB as GiB with one decimal in the page's number format, the same on
+// every page; null when it is not a number.
+export function gibFigure(mb: unknown, bcp47: string): string | null {
+  if (!isCount(mb)) return null;
+  return (mb / 1024).toLocaleString(bcp47, { minimumFractionDigits: 1, maximumFractionDigits: 1 });
 }
 
 export type Screen = 'boot' | 'legal' | 'login' | 'consent' | 'main';

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { HardwareInfo, LegalRecord } from '../commands';
 import { legalVersion } from '../legal/documents';
-import { legalUpToDate, maxRam, screenOf, updateAvailable } from './derived';
+import { gibFigure, legalUpToDate, maxRam, screenOf, updateAvailable } from './derived';
 import { installPercent, RunningMaximum, stageOf } from './progress';
 import { initialState, type LauncherState } from './store';
 
@@ -44,8 +44,28 @@ describe('maxRam', () => {
     expect(maxRam({ profile: profile(total), recommendedRam: recommended })).toBe(top);
   });
 
-  it('is 12288 without a profile', () => {
+  it('is 12288 without a profile or with a total that is not a number', () => {
     expect(maxRam({ profile: null, recommendedRam: 8192 })).toBe(12288);
+    expect(maxRam({ profile: { ...profile(0), total_ram_mb: 'beaucoup' as unknown as number }, recommendedRam: 8192 })).toBe(12288);
+  });
+
+  it('sets no bound from a recommendation that is not a number', () => {
+    expect(maxRam({ profile: profile(16384), recommendedRam: Number.NaN })).toBe(14336);
+  });
+});
+
+// One figure, one format, on every page.
+describe('memory figures', () => {
+  it.each([
+    [16384, 'en-US', '16.0'],
+    [24064, 'en-US', '23.5'],
+    [6000, 'fr-FR', '5,9'],
+    [0, 'en-US', '0.0'],
+    [Number.NaN, 'en-US', null],
+    ['8192', 'en-US', null],
+    [undefined, 'en-US', null],
+  ])('%j MiB in %s reads %j', (mb, bcp47, text) => {
+    expect(gibFigure(mb, bcp47)).toBe(text);
   });
 });
 

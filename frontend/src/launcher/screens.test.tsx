@@ -80,7 +80,7 @@ describe('Play', () => {
   ])('stays launching while the launch %s: %d ms → %d ms', async (_, answerMs, holdMs) => {
     installFakeHost({ commands: readCommandTable(), answers: { launch_game: { value: 'Jeu lancé sans attestation', delayMs: answerMs } } });
     const store = createStore();
-    const actions = createActions(store, () => (key) => key);
+    const actions = createActions(store);
     void actions.launch();
     await vi.advanceTimersByTimeAsync(holdMs - 1);
     expect(store.get().launching).toBe(true);

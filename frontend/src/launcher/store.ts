@@ -1,5 +1,6 @@
 import type { DeviceCode, HardwareInfo, InstallStatus, LegalRecord, OptimizationPlan, Player, VersionInfo } from '../commands';
 import type { UpdateOffer } from '../hostApi';
+import type { Message } from '../i18n';
 import type { UninstallReport } from '../pageCommands';
 import type { DocumentHashes } from '../legal/documentHash';
 
@@ -38,10 +39,17 @@ export interface LauncherState {
   shownPercent: number;
   installStage: string;
   launching: boolean;
+  // A game runs (the window was brought back during it); Play is then off.
+  gameRunning: boolean;
+  // The error text of the last refused launch, taken off the notice when the game ends.
+  launchRefusal: string;
   latestVersion: string | null;
   pendingUpdate: UpdateOffer | null;
   updating: boolean;
   updatePct: number | null;
+  // Why the launcher's update failed, as the host or the core wrote it; shown in the error
+  // notice when nothing else is.
+  updateFailure: string;
   social: boolean;
   currentPage: Page;
   backgroundIndex: number;
@@ -49,7 +57,8 @@ export interface LauncherState {
   readTab: number | null;
   versions: VersionInfo[];
   chosen: string;
-  repairMsg: string;
+  // The outcome of the last repair or removal of added mods.
+  repairMsg: Message | null;
   report: UninstallReport | null;
 }
 
@@ -75,10 +84,13 @@ export const initialState: LauncherState = {
   shownPercent: 0,
   installStage: 'stage.prepare',
   launching: false,
+  gameRunning: false,
+  launchRefusal: '',
   latestVersion: null,
   pendingUpdate: null,
   updating: false,
   updatePct: null,
+  updateFailure: '',
   social: false,
   currentPage: 'home',
   backgroundIndex: 0,
@@ -86,7 +98,7 @@ export const initialState: LauncherState = {
   readTab: null,
   versions: [],
   chosen: '',
-  repairMsg: '',
+  repairMsg: null,
   report: null,
 };
 

@@ -25,7 +25,7 @@ describe('launcher update', () => {
   it('installs the kept release by its id, shows the share received, then restarts', async () => {
     const control = host({ 'plugin:updater|download_and_install': { pending: true } });
     const store = createStore({ ...initialState, pendingUpdate: offer });
-    const run = createActions(store, () => (key) => key).startUpdate();
+    const run = createActions(store).startUpdate();
     await flush();
     const call = control.calls.find((c) => c.name === 'plugin:updater|download_and_install');
     expect(call?.args).toMatchObject({ id: 7 });
@@ -45,10 +45,10 @@ describe('launcher update', () => {
   it('shows a failed install and lets the player try again', async () => {
     host({ 'plugin:updater|download_and_install': { error: 'mise à jour refusée : signature invalide' } });
     const store = createStore({ ...initialState, pendingUpdate: offer });
-    await createActions(store, () => (key, vars) => `${key} ${String(vars?.e)}`).startUpdate();
+    await createActions(store).startUpdate();
     expect(store.get()).toMatchObject({
       updating: false,
-      errorText: 'launcher.updateFailed mise à jour refusée : signature invalide',
+      updateFailure: 'mise à jour refusée : signature invalide',
     });
   });
 });

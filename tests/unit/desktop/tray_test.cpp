@@ -43,6 +43,10 @@ TEST_F(TrayTest, MenuFollowsThePageLanguageAndIsRebuiltOnlyOnAChange) {
   EXPECT_EQ(labels(fake.host.tray_menus[1]), french);
   EXPECT_EQ(labels(fake.host.tray_menus[2]), english);
   EXPECT_FALSE(ui_is_french(fake.app));
+  // The file chooser the host draws follows along, at each change only.
+  const core::DialogTexts french_dialog{"Choisir un dossier", "Choisir un fichier", "Choisir", "Annuler"};
+  EXPECT_EQ(fake.host.dialog_texts,
+            (std::vector<core::DialogTexts>{french_dialog, {}, {}, {}}));
 }
 
 TEST_F(TrayTest, TheIconCountsOnlyWhileATrayHoldsItAndCloseToTrayFollows) {

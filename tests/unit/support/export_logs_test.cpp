@@ -52,6 +52,7 @@ class ExportLogs : public ::testing::Test {
   SupportRequestSlot requests;
   FixedTokens tokens;
   std::vector<fs::path> revealed;
+  bool shown = true;
   SupportServices services{
       .archive = {.clock = clock,
                   .launches = launches,
@@ -59,7 +60,10 @@ class ExportLogs : public ::testing::Test {
                   .data_folder = core::app_data_dir},
       .requests = requests,
       .tokens = tokens,
-      .reveal = [this](const fs::path& archive) { revealed.push_back(archive); }};
+      .reveal = [this](const fs::path& archive) {
+        revealed.push_back(archive);
+        return shown;
+      }};
 };
 
 TEST_F(ExportLogs, NeedsAnInstallation) {
@@ -70,11 +74,18 @@ TEST_F(ExportLogs, NeedsAnInstallation) {
 TEST_F(ExportLogs, PacksTheInstallationOfTheRecordAndRevealsTheArchive) {
   install_with_log("token abcdefgh-current\n");
   fake.app.session.store(core::MinecraftSession{"Steve", "uuid-1", "abcdefgh-current"});
-  const auto outcome = call("export_logs");
-  ASSERT_TRUE(outcome.ok) << outcome.payload;
   const fs::path archive = dirs / "Downloads" / "orvane-journaux-1800000000.zip";
-  EXPECT_EQ(outcome.payload, common::write_compact(common::OrderedJson(archive.string())));
-  EXPECT_EQ(revealed, std::vector<fs::path>{archive});
+  // The answer says whether the file manager showed it: the page claims it only then.
+  for (const bool opened : {true, false}) {
+    shown = opened;
+    const auto outcome = call("export_logs");
+    ASSERT_TRUE(outcome.ok) << outcome.payload;
+    common::OrderedJson expected;
+    expected["path"] = archive.string();
+    expected["shown"] = opened;
+    EXPECT_EQ(outcome.payload, common::write_compact(expected));
+  }
+  EXPECT_EQ(revealed, (std::vector<fs::path>{archive, archive}));
 }
 
 TEST_F(ExportLogs, MasksEveryTokenTheLauncherHolds) {
@@ -94,6 +105,7 @@ TEST_F(ExportLogs, ASecondExportWhileOneRunsIsRefused) {
   std::optional<common::Result<std::string>> second;
   services.reveal = [this, &second](const fs::path&) {
     std::thread([&] { second = export_logs(fake.app, services); }).join();
+    return true;
   };
   const auto first = export_logs(fake.app, services);
   ASSERT_TRUE(first) << first.error().display();

@@ -1,9 +1,9 @@
 import { CircleCheck, Cpu, Gauge, MemoryStick, RefreshCw, Sparkles, TriangleAlert } from 'lucide-preact';
 import { useI18n } from '../../i18n';
 import type { Actions } from '../actions';
-import { maxRam } from '../derived';
+import { gibFigure, maxRam } from '../derived';
 import type { LauncherState, Store } from '../store';
-import { cpuBrand, gibFigure, profileFigure, shownRules, shownTier } from './rules';
+import { cpuBrand, profileFigure, shownRules, shownTier } from './rules';
 import './optimize.css';
 
 interface Props {

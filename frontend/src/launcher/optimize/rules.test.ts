@@ -1,20 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { cpuBrand, gibFigure, profileFigure, shownRules, shownTier } from './rules';
-
-describe('memory figures', () => {
-  it.each([
-    [16384, 'en-US', '16'],
-    [6000, 'en-US', '5.9'],
-    [6000, 'fr-FR', '5,9'],
-    [2560, 'en-US', '2.5'],
-    [0, 'en-US', '0'],
-    [Number.NaN, 'en-US', null],
-    ['8192', 'en-US', null],
-    [undefined, 'en-US', null],
-  ])('%j MiB in %s reads %j', (mb, bcp47, text) => {
-    expect(gibFigure(mb, bcp47)).toBe(text);
-  });
-});
+import { cpuBrand, profileFigure, shownRules, shownTier } from './rules';
 
 describe('class shown', () => {
   const medium = { tier: 'medium' };

@@ -9,14 +9,6 @@ const isTier = (value: unknown): value is HardwareTier => typeof value === 'stri
 const field = (record: unknown, name: string): unknown =>
   record !== null && typeof record === 'object' ? (record as Record<string, unknown>)[name] : undefined;
 
-// MiB as GiB: no decimal for a whole number of GiB, one otherwise; null when not a number.
-export function gibFigure(mb: unknown, bcp47: string): string | null {
-  if (typeof mb !== 'number' || !Number.isFinite(mb)) return null;
-  const gib = mb / 1024;
-  const digits = Number.isInteger(gib) ? 0 : 1;
-  return gib.toLocaleString(bcp47, { minimumFractionDigits: digits, maximumFractionDigits: digits });
-}
-
 // The class the page shows: the preview's, else the measured one, else none.
 export function shownTier(plan: unknown, profile: unknown): HardwareTier | null {
   const planned = field(plan, 'tier');

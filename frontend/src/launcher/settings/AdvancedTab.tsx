@@ -1,7 +1,7 @@
 import { FolderInput, FolderOpen, TriangleAlert, Wrench } from 'lucide-preact';
 import { useState } from 'preact/hooks';
 import { exportLogs } from '../../commands';
-import { useI18n } from '../../i18n';
+import { message, useI18n, type Message } from '../../i18n';
 import type { VanishChoice } from '../../pageCommands';
 import { errorText } from '../errors';
 import type { LauncherState } from '../store';
@@ -11,7 +11,8 @@ interface Props {
   state: LauncherState;
   vanish: VanishChoice;
   movePct: number | null;
-  moveMsg: string;
+  // The folder's status line: where it moved, or that it could not be opened.
+  folderMsg: readonly Message[];
   onOpenDir: () => void;
   onMove: () => void;
   onRepair: () => void;
@@ -22,17 +23,17 @@ interface Props {
 }
 
 export function AdvancedTab(props: Props) {
-  const { t } = useI18n();
+  const { t, say } = useI18n();
   const { state, vanish, movePct } = props;
   const { installed, busy, installing, report } = state;
   const unavailable = busy || installing || installed === null;
-  const [logsMsg, setLogsMsg] = useState('');
+  const [logsMsg, setLogsMsg] = useState<Message | null>(null);
 
   const runExport = () => {
-    setLogsMsg(t('crash.exporting'));
+    setLogsMsg(message('crash.exporting'));
     exportLogs().then(
-      (path) => { setLogsMsg(t('crash.exported', { path })); },
-      (error: unknown) => { setLogsMsg(t('crash.exportFailed', { error: errorText(error) })); },
+      ({ path }) => { setLogsMsg(message('crash.exported', { path })); },
+      (error: unknown) => { setLogsMsg(message('crash.exportFailed', { error: errorText(error) })); },
     );
   };
 
@@ -60,7 +61,7 @@ export function AdvancedTab(props: Props) {
             </div>
           </div>
         )}
-        {props.moveMsg !== '' && <p class="muted small" role="status">{props.moveMsg}</p>}
+        {props.folderMsg.length > 0 && <p class="muted small" role="status">{props.folderMsg.map(say).join(' ')}</p>}
       </SettingItem>
       <SettingItem title={t('set.repair')} help={t('set.repairHelp')}>
         <div class="row">
@@ -72,7 +73,7 @@ export function AdvancedTab(props: Props) {
             {t('set.removeForeign')}
           </button>
         </div>
-        {state.repairMsg !== '' && <p class="muted small" role="status">{state.repairMsg}</p>}
+        {state.repairMsg !== null && <p class="muted small" role="status">{say(state.repairMsg)}</p>}
       </SettingItem>
       {vanish.admin && (
         <SwitchItem id="sw-vanish" title={t('set.vanish')} help={t('set.vanishHelp')} checked={vanish.enabled}
@@ -82,7 +83,7 @@ export function AdvancedTab(props: Props) {
         <button type="button" disabled={unavailable} onClick={runExport}>
           {t('crash.export')}
         </button>
-        {logsMsg !== '' && <p class="muted small" role="status">{logsMsg}</p>}
+        {logsMsg !== null && <p class="muted small" role="status">{say(logsMsg)}</p>}
       </SettingItem>
       <section class="danger-zone" role="group" aria-labelledby="danger-title">
         <h3 id="danger-title">

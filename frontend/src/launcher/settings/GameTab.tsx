@@ -1,9 +1,9 @@
 import { Download, RefreshCw } from 'lucide-preact';
 import { useI18n } from '../../i18n';
 import type { OptionalMod } from '../../pageCommands';
-import { maxRam } from '../derived';
+import { gibFigure, maxRam } from '../derived';
 import type { LauncherState, Store } from '../store';
-import { mibText, modTexts } from './rules';
+import { modTexts } from './rules';
 import { SettingItem } from './SettingItem';
 
 interface Props {
@@ -17,7 +17,7 @@ interface Props {
 export function GameTab({ state, store, mods, onMod, onInstall }: Props) {
   const { bcp47, lang, t } = useI18n();
   const { installed, versions, chosen, busy, installing, profile } = state;
-  const pcLine = profile === null ? null : t('opt.pc', { ram: Math.round(profile.total_ram_mb / 1024), cores: profile.cpu_cores });
+  const pcLine = profile === null ? null : t('opt.pc', { ram: gibFigure(profile.total_ram_mb, bcp47) ?? '—', cores: profile.cpu_cores });
   const newest = versions[0]?.version;
 
   return (
@@ -31,7 +31,7 @@ export function GameTab({ state, store, mods, onMod, onInstall }: Props) {
             {!installed.complete && ` · ${t('set.incomplete')}`}
           </>
         )} />
-      <SettingItem title={<label for="set-ram">{`${t('opt.ram')} ${mibText(state.ramMb, bcp47)} ${t('opt.unitGb')}`}</label>}
+      <SettingItem title={<label for="set-ram">{`${t('opt.ram')} ${gibFigure(state.ramMb, bcp47) ?? '—'} ${t('opt.unitGb')}`}</label>}
         help={[pcLine, t('set.ramHelp')].filter((line) => line !== null).join(' ')}>
         <input id="set-ram" type="range" min={2048} max={maxRam(state)} step={512} value={state.ramMb}
           onInput={(event) => { store.set({ ramMb: Number(event.currentTarget.value) }); }} />

@@ -3,7 +3,7 @@ import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import * as core from '../../commands';
 import type { DesktopSettings } from '../../commands';
 import { listen, pickFolder } from '../../hostApi';
-import { useI18n } from '../../i18n';
+import { message, useI18n, type Message } from '../../i18n';
 import * as page from '../../pageCommands';
 import type { MovePlan, OptionalMod, VanishChoice } from '../../pageCommands';
 import { tabAfterKey } from '../../tabKeys';
@@ -37,9 +37,7 @@ type Uninstall = 'keep' | 'all' | null;
 
 export function SettingsPage({ state, store, actions }: Props) {
   const { bcp47, t } = useI18n();
-  const translate = useRef(t);
-  translate.current = t;
-  const own = useMemo(() => settingsActions(store, actions, (key, params) => translate.current(key, params)), [store, actions]);
+  const own = useMemo(() => settingsActions(store, actions), [store, actions]);
   const [tab, setTab] = useState(0);
   const [vanish, setVanishChoice] = useState<VanishChoice>({ admin: false, enabled: false });
   const [mods, setMods] = useState<OptionalMod[]>([]);
@@ -47,7 +45,7 @@ export function SettingsPage({ state, store, actions }: Props) {
   const [monitors, setMonitors] = useState<page.Monitor[]>([]);
   const [moveAsk, setMoveAsk] = useState<{ picked: string; plan: MovePlan } | null>(null);
   const [movePct, setMovePct] = useState<number | null>(null);
-  const [moveMsg, setMoveMsg] = useState('');
+  const [folderMsg, setFolderMsg] = useState<readonly Message[]>([]);
   const [uninstallAsk, setUninstallAsk] = useState<Uninstall>(null);
   const tabButtons = useRef<(HTMLButtonElement | null)[]>([]);
   const mounted = useRef(true);
@@ -85,8 +83,16 @@ export function SettingsPage({ state, store, actions }: Props) {
     page.setVanish(enabled).then(setVanishChoice, onError);
   };
 
+  // The opener's own text is the desktop's, in its language: the page says it in the player's.
+  const openFolder = () => {
+    setFolderMsg([]);
+    page.openInstallDir().catch(() => {
+      if (mounted.current) setFolderMsg([message('set.openDirFailed')]);
+    });
+  };
+
   const askMove = async () => {
-    setMoveMsg('');
+    setFolderMsg([]);
     const root = state.installed?.root;
     let picked: string | null;
     try {
@@ -113,9 +119,9 @@ export function SettingsPage({ state, store, actions }: Props) {
         if (mounted.current) setMovePct(movePercent(event.payload));
       });
       const moved = await page.moveInstall(picked);
-      const t = translate.current;
-      const message = t('set.moved', { path: moved.root }) + (moved.leftover !== null ? ` ${t('set.movedLeftover', { path: moved.leftover })}` : '');
-      if (mounted.current) setMoveMsg(message);
+      const said = [message('set.moved', { path: moved.root })];
+      if (moved.leftover !== null) said.push(message('set.movedLeftover', { path: moved.leftover }));
+      if (mounted.current) setFolderMsg(said);
       await own.refreshInstalled();
     } catch (error) {
       onError(error);
@@ -178,8 +184,8 @@ export function SettingsPage({ state, store, actions }: Props) {
                 onReread={(index) => { store.set({ readTab: index }); }} />
             )}
             {current.id === 'advanced' && (
-              <AdvancedTab state={state} vanish={vanish} movePct={movePct} moveMsg={moveMsg}
-                onOpenDir={() => { page.openInstallDir().catch(onError); }}
+              <AdvancedTab state={state} vanish={vanish} movePct={movePct} folderMsg={folderMsg}
+                onOpenDir={openFolder}
                 onMove={() => void askMove()} onRepair={() => void actions.repair()} onRemoveForeign={() => void own.removeForeign()}
                 onVanish={switchVanish} onUninstall={setUninstallAsk} onCloseReport={own.closeReport} />
             )}

@@ -11,11 +11,6 @@ export function gibText(bytes: number | null, bcp47: string): string {
   return (bytes / gibibyte).toLocaleString(bcp47, { minimumFractionDigits: 1, maximumFractionDigits: 1 });
 }
 
-// MiB as GiB with one decimal (the memory sliders).
-export function mibText(mb: number, bcp47: string): string {
-  return (mb / 1024).toLocaleString(bcp47, { minimumFractionDigits: 1, maximumFractionDigits: 1 });
-}
-
 // The whole percentage of a copy, never above 100; nothing to copy counts as done.
 export function movePercent({ done, total }: { done: number; total: number }): number {
   if (!(total > 0)) return 100;

@@ -1,13 +1,12 @@
 import * as core from '../../commands';
+import { message } from '../../i18n';
 import * as page from '../../pageCommands';
 import type { Actions } from '../actions';
 import type { Store } from '../store';
 
-type Translate = (key: string, params?: Record<string, unknown>) => string;
-
 // What the settings page asks of the launcher window: each action through `withBusy`, so a
 // refusal of the core reaches the error notice as the core wrote it.
-export function settingsActions(store: Store, actions: Actions, t: Translate) {
+export function settingsActions(store: Store, actions: Actions) {
   const { get, set } = store;
   const { withBusy } = actions;
 
@@ -36,11 +35,11 @@ export function settingsActions(store: Store, actions: Actions, t: Translate) {
     },
 
     removeForeign: async (): Promise<void> => {
-      set({ repairMsg: '' });
+      set({ repairMsg: null });
       const moved = await withBusy(() => page.removeForeignMods());
       if (moved === undefined) return;
       const count = Array.isArray(moved) ? moved.length : 0;
-      set({ repairMsg: count === 0 ? t('set.foreignNone') : t('set.foreignMoved', { n: count }) });
+      set({ repairMsg: count === 0 ? message('set.foreignNone') : message('set.foreignMoved', { n: count }) });
     },
 
     uninstall: async (purge: boolean): Promise<void> => {
