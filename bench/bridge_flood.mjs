@@ -1,7 +1,8 @@
 // The game bridge under a flood: once the test game is launched and linked and both tool
 // windows are open (from the tray menu, as a player opens them), it sends each topic
 // ("optimization", "chat", "chat-media") at the given rate for the given time, as fast as the
-// launcher reads when it falls behind. Meanwhile the launcher window asks `game_launched`
+// launcher reads when it falls behind (the flood then lasts longer: printed as the lines the
+// launcher read a second). Meanwhile the launcher window asks `game_launched`
 // every 50 ms. Printed: how long the flood took to get through and the lines sent; the
 // answer times of `game_launched` in the page (max and percentiles; target: max under
 // 100 ms); the launcher process's resident memory before, at its peak, at the end of the
@@ -38,13 +39,13 @@ const percentile = (sorted, p) => (sorted.length ? sorted[Math.min(sorted.length
 const round = (value) => (value === null ? null : Math.round(value * 10) / 10);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Counts, in the window the driver is on, the events of each topic, the null states and the
-// newest numbered line.
-async function countEvents(driver) {
+// Counts, in the window the driver is on, the events of its view's topics, the null states
+// and the newest numbered line.
+async function countEvents(driver, events) {
   await driver.executeAsync(`
     const done = arguments[arguments.length - 1];
     window.__flood = {};
-    Promise.all(['bridge-optimization', 'bridge-chat', 'bridge-chat-media'].map((event) => {
+    Promise.all(arguments[0].map((event) => {
       window.__flood[event] = { received: 0, nulls: 0, newest: null };
       return window.__orvane.listen(event, ({ payload }) => {
         const seen = window.__flood[event];
@@ -52,7 +53,7 @@ async function countEvents(driver) {
         if (payload === null) seen.nulls++;
         else seen.newest = payload.fps ?? payload.tabs?.[0]?.messages?.[0]?.id ?? payload.key;
       });
-    })).then(() => done(true));`);
+    })).then(() => done(true));`, [events]);
 }
 
 const sandbox = isolatedEnv();
@@ -71,9 +72,10 @@ try {
   const main = await driver.command('GET', '/window');
   const item = JSON.parse(await until('the tray icon', () => trayLines.find((line) => line.includes('"registered"'))));
   const windows = {};
-  for (const [label, title] of [['chat', 'Orvane Chat'], ['optimization', 'Orvane Optimization']]) {
+  for (const [label, title, events] of [['chat', 'Orvane Chat', ['bridge-chat', 'bridge-chat-media']],
+    ['optimization', 'Orvane Optimization', ['bridge-optimization']]]) {
     windows[label] = await openFromTray(driver, sandbox.env, item.registered, title);
-    await countEvents(driver);
+    await countEvents(driver, events);
   }
   await driver.command('POST', '/window', { handle: main });
 
@@ -130,6 +132,7 @@ try {
   const linkUp = nulls === 0 && chat?.tabs?.[0]?.messages?.[0]?.id === total && commandTaken === true;
   console.log(JSON.stringify({
     linesPerSecondPerTopic: perSecond, linesSentPerTopic: total, floodSeconds: round(floodSeconds),
+    linesReadPerSecondPerTopic: Math.round(total / floodSeconds),
     gameLaunched: {
       probes: answers.length, maxMs: round(sorted[sorted.length - 1]), p50Ms: round(percentile(sorted, 50)),
       p95Ms: round(percentile(sorted, 95)), p99Ms: round(percentile(sorted, 99)),

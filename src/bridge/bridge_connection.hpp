@@ -64,7 +64,7 @@ class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
   std::shared_ptr<const ConnectionContext> context_;
   std::function<void()> handshake_over_;
   Phase phase_ = Phase::handshake;
-  std::string buffer_;        // received bytes not yet handled; reused from read to read
+  std::string buffer_;       // received bytes not yet handled; reused from read to read
   std::size_t scanned_ = 0;  // the first bytes of `buffer_` known to hold no line feed
   std::chrono::steady_clock::time_point deadline_{};
   std::uint64_t timer_generation_ = 0;

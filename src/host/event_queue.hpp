@@ -85,7 +85,7 @@ class EventQueue {
     std::set<std::string, std::less<>> listened;
     std::deque<QueuedEvent> events;  // oldest first
     std::size_t bytes = 0;           // their payloads added up
-    std::uint64_t in_flight = 0;  // the ticket of the delivery not finished yet, or 0
+    std::uint64_t in_flight = 0;     // the ticket of the delivery not finished yet, or 0
     std::map<std::string, std::uint64_t, std::less<>> dropped;
   };
 

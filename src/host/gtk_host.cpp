@@ -279,8 +279,8 @@ void GtkHost::host_command(WebWindow& window, const PageMessage& message, core::
     const bool to_self = message.name == "plugin:event|emit" || string_member(message.args, "target") == window.label;
     if (event && to_self && events_.listens(window.label, *event)) {
       const auto payload = message.args.find("payload");
-      const QueuedEvent own{*event, std::make_shared<const std::string>(
-                                        payload == message.args.end() ? "null" : payload->dump())};
+      const QueuedEvent own{
+          *event, std::make_shared<const std::string>(payload == message.args.end() ? "null" : payload->dump())};
       deliver(window, std::span(&own, 1));
     }
     reply.resolve("null");
