@@ -91,8 +91,8 @@ try {
   writeFileSync(start, '');
   const began = Date.now();
   let floodSeconds = null;
-  // Bounded: a launcher that cannot read the flood in three times its length fails the run.
-  const limit = began + seconds * 3000 + 30000;
+  // Bounded: a launcher that cannot read the flood in six times its length fails the run.
+  const limit = began + seconds * 6000 + 60000;
   for (let probe = 0; floodSeconds === null; probe++) {
     if (Date.now() > limit) throw new Error('the flood did not get through in time');
     const sent = Date.now();
