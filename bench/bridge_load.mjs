@@ -11,16 +11,16 @@
 //
 //   node bench/bridge_load.mjs <seconds>   with ORVANE_LAUNCHER, ORVANE_FAKE_WORLD and
 //   ORVANE_FAKE_DESKTOP_BUS set
-import { createWriteStream, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { createWriteStream, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { once } from 'node:events';
 import { installSignedIn, invokeIn, isolatedEnv, openFromTray, openOnFakeWorld, startFakeTray, stopLauncher } from '../tests/e2e/sandbox.mjs';
 import { until } from '../tests/e2e/webdriver.mjs';
+import { launcherProcesses, ticksPerSecond, usage } from './launcher_processes.mjs';
 
 const seconds = Number(process.argv[2] ?? '30');
 const linesPerSecond = 2000;
 const batchMs = 10;
-const ticksPerSecond = 100; // USER_HZ on Linux
 
 function chatLine(n) {
   const messages = [];
@@ -48,53 +48,6 @@ async function writeScript(file, start) {
   out.end();
   await once(out, 'finish');
   return n - 1;
-}
-
-// This run's launcher (below this script: other launchers may run on the machine) and every
-// process below it but the game.
-function launcherProcesses() {
-  const parents = new Map();
-  const names = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      names.set(Number(entry), stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')));
-      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch {
-      // Ended while listed.
-    }
-  }
-  const below = (pid, ancestor) => {
-    for (let p = pid; p > 1; p = parents.get(p)) if (p === ancestor) return true;
-    return false;
-  };
-  const launcher = [...names].find(([pid, name]) => name === 'orvane-launcher' && below(pid, process.pid))?.[0];
-  if (launcher === undefined) throw new Error('launcher process not found');
-  return [...names.keys()].filter((pid) => below(pid, launcher) && names.get(pid) !== 'java');
-}
-
-function usage(pids) {
-  let ticks = 0;
-  let rssKb = 0;
-  const byProcess = {};
-  const ticksByProcess = {};
-  for (const pid of pids) {
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const fields = stat.split(') ')[1].split(' ');
-      const own = Number(fields[11]) + Number(fields[12]);
-      ticks += own;
-      const kb = Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))?.[1] ?? 0);
-      rssKb += kb;
-      const name = `${stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'))}:${pid}`;
-      ticksByProcess[name] = own;
-      if (kb > 50 * 1024) byProcess[name] = Math.round(kb / 1024);
-    } catch {
-      // Ended meanwhile.
-    }
-  }
-  return { ticks, rssMb: rssKb / 1024, byProcess, ticksByProcess };
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

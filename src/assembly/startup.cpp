@@ -21,7 +21,13 @@ void open_bridge(core::App& app) {
       std::fprintf(stderr, "lien avec le jeu indisponible : %s\n", listener.error().text.c_str());
     return;
   }
-  app.bridge_endpoint = core::BridgeEndpoint{listener->port(), common::new_bridge_token()};
+  auto token = common::new_bridge_token();
+  if (!token) {
+    // The listener closes with `listener`: without a token no game could prove itself.
+    std::fprintf(stderr, "lien avec le jeu indisponible : %s\n", token.error().c_str());
+    return;
+  }
+  app.bridge_endpoint = core::BridgeEndpoint{listener->port(), std::move(*token)};
   app.bridge_listener.emplace(std::move(*listener));
   if (app.serve_bridge) app.serve_bridge();
 }

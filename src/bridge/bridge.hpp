@@ -1,9 +1,9 @@
 #pragma once
 // What the launcher keeps of the running game's bridge, shared by every connection and the
-// windows: the connection that commands and watch messages go to, the last message of each
-// stored topic, and the topics whose tool window is open. Each record has its own lock,
-// held only for its update or copy; the only nesting is the current connection, then the
-// watched topics.
+// windows: the linked connections, the newest of which (the current one) commands and watch
+// messages go to, the last message of each stored topic, and the topics whose tool window is
+// open. Each record has its own lock, held only for its update or copy; the only nesting is
+// the linked connections, then the watched topics.
 
 #include <map>
 #include <memory>
@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bridge/outbox.hpp"
 #include "common/json_read.hpp"
@@ -41,14 +42,17 @@ class Bridge {
   // {"t":"watch","topics":[...]} with the watched topics in ascending byte order.
   [[nodiscard]] std::string watch_message() const;
 
-  // A connection passed the handshake: its outbox, already holding the watch message, takes
-  // the place of the previous one (which is not closed).
+  // A connection passed the handshake: its outbox, already holding the watch message, becomes
+  // the current one; the previous one stays linked (it is not closed) behind it.
   void make_current(std::shared_ptr<Outbox> outbox);
   // One later line of a connection, line feed included: a stored topic is kept and relayed,
-  // "chat-media" relayed only, anything else ignored.
+  // "chat-media" relayed only, anything else ignored. A leading byte-order mark is no part of
+  // the message.
   void receive(std::string_view line);
-  // A connection that had passed the handshake ended: it stops being current if it still
-  // was, the stored messages go, and both stored topics are raised with null.
+  // A connection that had passed the handshake ended. When it was the current one, the
+  // stored messages go, both stored topics are raised with null, and the newest connection
+  // still linked (if any) becomes current again and gets the watch message. A superseded one
+  // only leaves the list: the current game's state stays.
   void disconnected(const std::shared_ptr<Outbox>& outbox);
 
  private:
@@ -56,8 +60,9 @@ class Bridge {
   void emit(std::string_view topic, std::string payload);
 
   core::Host& host_;
-  mutable std::mutex current_mutex_;
-  std::shared_ptr<Outbox> current_;
+  mutable std::mutex links_mutex_;
+  // The connections through their handshake and not ended, oldest first: the last is current.
+  std::vector<std::shared_ptr<Outbox>> links_;
   mutable std::mutex topics_mutex_;
   // Each stored topic's last message, as the game wrote it.
   std::optional<std::map<std::string, std::string, std::less<>>> topics_;

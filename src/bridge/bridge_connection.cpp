@@ -1,5 +1,8 @@
 #include "bridge/bridge_connection.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include "bridge/handshake.hpp"
 #include "common/utf8.hpp"
 
@@ -16,7 +19,7 @@ void BridgeConnection::start() {
   // Nothing else can reach the connection yet: its first waits start here, and the
   // handshake's limit counts from now.
   arm(hello_limit);
-  read_line();
+  read_more();
 }
 
 void BridgeConnection::check_deadline() {
@@ -25,21 +28,55 @@ void BridgeConnection::check_deadline() {
   });
 }
 
-void BridgeConnection::read_line() {
-  asio::async_read_until(socket_, asio::dynamic_buffer(buffer_, max_line_bytes), '\n',
-                         [self = shared_from_this()](const std::error_code& error, std::size_t length) {
-                           // End of stream, a read error, the time limit, or 2 MiB without a
-                           // line feed: the connection is over.
-                           if (error || self->phase_ == Phase::ended) {
-                             self->end();
-                             return;
-                           }
-                           self->on_line(length);
-                         });
+void BridgeConnection::drop_if_waiting() {
+  asio::post(socket_.get_executor(), [self = shared_from_this()] {
+    if (self->phase_ == Phase::handshake) self->end();
+  });
 }
 
-void BridgeConnection::on_line(std::size_t length) {
-  const std::string_view line(buffer_.data(), length);
+void BridgeConnection::read_more() {
+  // At most 64 KiB a read, and never more than the longest line could still need: the
+  // buffer stays within one line's limit and one read.
+  const std::size_t kept = buffer_.size();
+  const std::size_t room = std::min(read_chunk, max_line_bytes - kept);
+  buffer_.resize(kept + room);
+  socket_.async_read_some(asio::buffer(buffer_.data() + kept, room),
+                          [self = shared_from_this(), kept](const std::error_code& error, std::size_t read) {
+                            self->buffer_.resize(kept + read);
+                            // End of stream (a line cut by it included), a read error or the
+                            // time limit: the connection is over.
+                            if (error || self->phase_ == Phase::ended) {
+                              self->end();
+                              return;
+                            }
+                            self->on_bytes();
+                          });
+}
+
+void BridgeConnection::on_bytes() {
+  // Every whole line that came, in order; the bytes before `scanned_` hold no line feed.
+  std::size_t begin = 0;
+  while (phase_ != Phase::ended) {
+    const auto* found =
+        static_cast<const char*>(std::memchr(buffer_.data() + scanned_, '\n', buffer_.size() - scanned_));
+    if (found == nullptr) break;
+    const auto length = static_cast<std::size_t>(found - buffer_.data()) + 1 - begin;
+    on_line(std::string_view(buffer_.data() + begin, length));
+    begin += length;
+    scanned_ = begin;
+  }
+  if (phase_ == Phase::ended) return;
+  buffer_.erase(0, begin);
+  scanned_ = buffer_.size();
+  // A line of this many bytes without its line feed is over the limit.
+  if (buffer_.size() >= max_line_bytes) {
+    end();
+    return;
+  }
+  read_more();
+}
+
+void BridgeConnection::on_line(std::string_view line) {
   if (!common::is_valid_utf8(line)) {
     end();
     return;
@@ -64,8 +101,6 @@ void BridgeConnection::on_line(std::size_t length) {
     arm(silence_limit);
     context_->bridge->receive(line);
   }
-  buffer_.erase(0, length);
-  read_line();
 }
 
 void BridgeConnection::end() {

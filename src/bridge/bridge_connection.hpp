@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "bridge/asio_socket.hpp"
 #include "bridge/bridge.hpp"
@@ -18,6 +19,8 @@ namespace orvane::bridge {
 
 inline constexpr std::chrono::seconds hello_limit{5};
 inline constexpr std::chrono::seconds silence_limit{30};
+// The most one read takes from the socket; thousands of lines can come in one.
+inline constexpr std::size_t read_chunk = 64 * 1024;
 
 // What every connection of one listener shares.
 struct ConnectionContext {
@@ -39,12 +42,16 @@ class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
   // Looks at the clock again now, as if the time limit's timer had fired; for a clock that
   // tests move on. Returns at once.
   void check_deadline();
+  // Ends the connection as a refused handshake does, unless it has passed its handshake
+  // meanwhile; for a connection pushed out of the waiting ones. Returns at once.
+  void drop_if_waiting();
 
  private:
   enum class Phase { handshake, established, ended };
 
-  void read_line();
-  void on_line(std::size_t length);
+  void read_more();
+  void on_bytes();
+  void on_line(std::string_view line);
   void end();
   void write_next();
   void end_writer();
@@ -57,7 +64,8 @@ class BridgeConnection : public std::enable_shared_from_this<BridgeConnection> {
   std::shared_ptr<const ConnectionContext> context_;
   std::function<void()> handshake_over_;
   Phase phase_ = Phase::handshake;
-  std::string buffer_;  // received bytes not yet handled; reused from line to line
+  std::string buffer_;       // received bytes not yet handled; reused from read to read
+  std::size_t scanned_ = 0;  // the first bytes of `buffer_` known to hold no line feed
   std::chrono::steady_clock::time_point deadline_{};
   std::uint64_t timer_generation_ = 0;
   bool waiting_ = false;  // the timer's current wait is running

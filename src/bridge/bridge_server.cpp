@@ -1,6 +1,8 @@
 #include "bridge/bridge_server.hpp"
 
 #include <atomic>
+#include <cstdint>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -50,13 +52,27 @@ class Server final : public BridgeServer, public std::enable_shared_from_this<Se
   void admit(tcp::socket socket) {
     std::error_code error;
     const auto peer = socket.remote_endpoint(error);
-    if (error || !is_loopback(peer.address()) || !take_handshake_slot()) {
+    if (error || !is_loopback(peer.address())) {
       socket.close(error);
       return;
     }
-    auto connection = std::make_shared<BridgeConnection>(std::move(socket), context_, [weak = weak_from_this()] {
-      if (auto self = weak.lock()) self->awaiting_hello_.fetch_sub(1);
+    const auto id = ++last_id_;
+    auto connection = std::make_shared<BridgeConnection>(std::move(socket), context_, [weak = weak_from_this(), id] {
+      if (auto self = weak.lock()) self->stop_waiting(id);
     });
+    // The newcomer takes its place among the waiting ones before it can say hello. Beyond the
+    // cap the oldest waiting one goes: a peer that holds connections open without a word
+    // cannot keep the game out, since the game says hello as soon as it connects.
+    std::shared_ptr<BridgeConnection> pushed_out;
+    {
+      const std::lock_guard lock(waiting_mutex_);
+      if (!waiting_.empty() && waiting_.size() >= handshake_cap_) {
+        pushed_out = waiting_.front().second.lock();
+        waiting_.pop_front();
+      }
+      waiting_.emplace_back(id, connection);
+    }
+    if (pushed_out) pushed_out->drop_if_waiting();
     connection->start();
     {
       const std::lock_guard lock(live_mutex_);
@@ -66,19 +82,20 @@ class Server final : public BridgeServer, public std::enable_shared_from_this<Se
     admitted_.fetch_add(1);
   }
 
-  bool take_handshake_slot() {
-    auto count = awaiting_hello_.load();
-    do {
-      if (count >= handshake_cap_) return false;
-    } while (!awaiting_hello_.compare_exchange_weak(count, count + 1));
-    return true;
+  // The connection `id` is through its handshake, or refused.
+  void stop_waiting(std::uint64_t id) {
+    const std::lock_guard lock(waiting_mutex_);
+    std::erase_if(waiting_, [id](const auto& entry) { return entry.first == id; });
   }
 
   asio::io_context& io_;
   tcp::acceptor acceptor_;
   std::shared_ptr<const ConnectionContext> context_;
   std::size_t handshake_cap_;
-  std::atomic<std::size_t> awaiting_hello_{0};
+  std::uint64_t last_id_ = 0;  // accepts run one at a time
+  std::mutex waiting_mutex_;
+  // The connections awaiting their hello, oldest first.
+  std::deque<std::pair<std::uint64_t, std::weak_ptr<BridgeConnection>>> waiting_;
   std::atomic<std::size_t> admitted_{0};
   std::mutex live_mutex_;
   std::vector<std::weak_ptr<BridgeConnection>> live_;

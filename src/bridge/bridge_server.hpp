@@ -1,7 +1,7 @@
 #pragma once
 // The accept loop on the listener opened at start-up: each loopback peer gets a connection
 // of its own; connections still waiting for their hello are capped, so that silent ones
-// cannot use up the process's descriptors.
+// cannot use up the process's descriptors, and the newest always gets its chance.
 
 #include <cstddef>
 #include <memory>
@@ -17,7 +17,8 @@ class io_context;
 
 namespace orvane::bridge {
 
-// Connections accepted and not yet through their handshake; one more is closed at once.
+// Connections accepted and not yet through their handshake; one more closes the oldest of
+// them, silently, as a refused handshake.
 inline constexpr std::size_t default_handshake_cap = 16;
 
 struct ServeOptions {

@@ -6,7 +6,8 @@ bool Outbox::push(std::string text) {
   std::function<void()> wake;
   {
     const std::lock_guard lock(mutex_);
-    if (closed_) return false;
+    if (closed_ || texts_.size() >= limits_.texts || text.size() > limits_.bytes - bytes_) return false;
+    bytes_ += text.size();
     texts_.push_back(std::move(text));
     if (!writing_) {
       writing_ = true;
@@ -25,6 +26,7 @@ std::optional<std::string> Outbox::take() {
   }
   std::string text = std::move(texts_.front());
   texts_.pop_front();
+  bytes_ -= text.size();
   return text;
 }
 
@@ -34,6 +36,7 @@ void Outbox::close() {
     const std::lock_guard lock(mutex_);
     closed_ = true;
     texts_.clear();
+    bytes_ = 0;
     wake.swap(wake_);
   }
 }

@@ -1,11 +1,13 @@
 #include "common/ids.hpp"
 
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
-#include <random>
+#include <cstring>
 #include <span>
 
 #include "common/digest.hpp"
@@ -23,14 +25,19 @@ std::string short_digest(std::string_view text) {
   return to_hex(std::span(digest).first<16>());
 }
 
-// A 64-bit engine per thread, seeded once from the OS random generator.
-std::mt19937_64& thread_engine() {
-  thread_local std::mt19937_64 engine = [] {
-    std::random_device device;
-    std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
-    return std::mt19937_64(seed);
-  }();
-  return engine;
+// Fills `out` from the kernel's random source, waiting only while it is not yet seeded
+// (early at boot). Unlike an engine seeded once, a forked process never repeats its parent.
+Expected<void, std::string> fill_from_system_random(std::span<unsigned char> out) {
+  std::size_t filled = 0;
+  while (filled < out.size()) {
+    const auto got = ::getrandom(out.data() + filled, out.size() - filled, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Unexpected(std::string("source aléatoire du système indisponible : ") + std::strerror(errno));
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  return {};
 }
 
 template <class Unsigned>
@@ -70,11 +77,10 @@ std::string nonce_source(const WallClock& clock) {
 
 std::string new_nonce(const WallClock& clock) { return short_digest(nonce_source(clock)); }
 
-std::string new_bridge_token(const WallClock& clock) {
-  std::string bytes;
-  bytes.reserve(48);
-  auto& engine = thread_engine();
-  for (int i = 0; i < 4; ++i) append_little_endian(bytes, static_cast<std::uint64_t>(engine()));
+Expected<std::string, std::string> new_bridge_token(const WallClock& clock) {
+  std::array<unsigned char, 32> random{};
+  if (auto filled = fill_from_system_random(random); !filled) return Unexpected(std::move(filled.error()));
+  std::string bytes(random.begin(), random.end());
   append_little_endian(bytes, unix_now_nanos(clock));
   return to_hex(sha256(bytes));
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/clock.hpp"
+#include "common/expected.hpp"
 
 namespace orvane::common {
 
@@ -30,9 +31,9 @@ namespace orvane::common {
 // The first 16 bytes of SHA-256 of `nonce_source(clock)`, 32 lowercase hex digits.
 [[nodiscard]] std::string new_nonce(const WallClock& clock = system_wall_clock());
 
-// SHA-256 of 48 bytes, 64 lowercase hex digits: four 64-bit values from the calling
-// thread's random engine (seeded once per thread from the OS), each little-endian,
-// then the clock's nanoseconds since 1970 (0 before 1970) as 16 bytes little-endian.
-[[nodiscard]] std::string new_bridge_token(const WallClock& clock = system_wall_clock());
+// SHA-256 of 48 bytes, 64 lowercase hex digits: 32 bytes drawn from the system's random
+// source at each call, then the clock's nanoseconds since 1970 (0 before 1970) as 16 bytes
+// little-endian. Fails, with a French text, only when the system gives no random bytes.
+[[nodiscard]] Expected<std::string, std::string> new_bridge_token(const WallClock& clock = system_wall_clock());
 
 }  // namespace orvane::common

@@ -89,7 +89,8 @@ class Host {
  public:
   virtual ~Host() = default;
   // Sends a named event with a JSON payload (compact JSON text) to the windows that
-  // listen to it. Safe from any thread.
+  // listen to it, in the order of the calls. A window that falls far behind loses the
+  // oldest of the events waiting for it. Safe from any thread.
   virtual void emit_event(std::string_view event, std::string payload_json) = 0;
   // The same for an event whose payload is a whole state that makes the earlier ones moot: a
   // host may hold it back briefly and deliver only the newest of those that came meanwhile,

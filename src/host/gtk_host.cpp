@@ -4,7 +4,8 @@
 
 #include <csignal>
 #include <filesystem>
-#include <variant>
+#include <memory>
+#include <span>
 
 #include "common/start_trace.hpp"
 #include "config/window_grants.hpp"
@@ -256,57 +257,10 @@ void GtkHost::request_close(WebWindow& window) {
 void GtkHost::window_destroyed(WebWindow& window) {
   window_event(window, core::WindowEvent{core::WindowEventKind::destroyed});
   const std::string label = window.label;
+  events_.forget(label);
   windows_.erase(label);
   // The application is asked to exit when its last window has closed.
   if (windows_.empty() && !exiting_) quit(0);
-}
-
-void GtkHost::emit_event(std::string_view event, std::string payload_json) {
-  post_to_main(
-      [this, event = std::string(event), payload = std::move(payload_json)] { deliver_to_listeners(event, payload); });
-}
-
-void GtkHost::emit_state(std::string_view event, std::string payload_json) {
-  if (state_pacer(event).offer(std::move(payload_json)))
-    post_to_main([this, event = std::string(event)] { flush_state(event); });
-}
-
-StatePacer& GtkHost::state_pacer(std::string_view event) {
-  const std::lock_guard lock(state_pacers_mutex_);
-  auto found = state_pacers_.find(event);
-  if (found == state_pacers_.end())
-    found = state_pacers_.emplace(std::string(event), std::make_unique<StatePacer>()).first;
-  return *found->second;
-}
-
-void GtkHost::flush_state(const std::string& event) {
-  auto outcome = state_pacer(event).flush(StatePacer::Clock::now());
-  if (auto* wait = std::get_if<StatePacer::Clock::duration>(&outcome)) {
-    post_to_main_after(*wait, [this, event] { flush_state(event); });
-    return;
-  }
-  deliver_to_listeners(event, std::get<std::string>(outcome));
-}
-
-void GtkHost::deliver_to_listeners(const std::string& event, const std::string& payload_json) {
-  for (auto& [label, window] : windows_) {
-    if (window->listened_events.contains(event)) deliver(*window, event, payload_json);
-  }
-}
-
-void GtkHost::deliver(WebWindow& window, const std::string& event, const std::string& payload_json) {
-  // The event and its payload travel as arguments of the call, never inside its source.
-  GVariantBuilder arguments;
-  g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&arguments, "{sv}", "event", g_variant_new_string(event.c_str()));
-  g_variant_builder_add(&arguments, "{sv}", "payload", g_variant_new_string(payload_json.c_str()));
-  // WebKit only reads the arguments (the caller keeps them): a floating value handed over
-  // would stay behind, payload and all, with every event.
-  GVariant* owned = g_variant_ref_sink(g_variant_builder_end(&arguments));
-  webkit_web_view_call_async_javascript_function(window.view, deliver_event_body.data(),
-                                                 static_cast<gssize>(deliver_event_body.size()), owned, nullptr,
-                                                 nullptr, nullptr, nullptr, nullptr);
-  g_variant_unref(owned);
 }
 
 void GtkHost::page_call(WebWindow& window, PageMessage message, core::PendingCall reply) {
@@ -334,9 +288,9 @@ void GtkHost::host_command(WebWindow& window, const PageMessage& message, core::
       return;
     }
     if (message.name == "plugin:event|listen") {
-      window.listened_events.insert(*event);
+      events_.listen(window.label, *event);
     } else {
-      window.listened_events.erase(*event);
+      events_.unlisten(window.label, *event);
     }
     reply.resolve("null");
     return;
@@ -346,9 +300,11 @@ void GtkHost::host_command(WebWindow& window, const PageMessage& message, core::
     // another's crash or support notices.
     const auto event = string_member(message.args, "event");
     const bool to_self = message.name == "plugin:event|emit" || string_member(message.args, "target") == window.label;
-    if (event && to_self && window.listened_events.contains(*event)) {
+    if (event && to_self && events_.listens(window.label, *event)) {
       const auto payload = message.args.find("payload");
-      deliver(window, *event, payload == message.args.end() ? "null" : payload->dump());
+      const QueuedEvent own{
+          *event, std::make_shared<const std::string>(payload == message.args.end() ? "null" : payload->dump())};
+      deliver(window, std::span(&own, 1));
     }
     reply.resolve("null");
     return;

@@ -12,11 +12,13 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "host/desktop_host.hpp"
+#include "host/event_queue.hpp"
 #include "host/restart_in_place.hpp"
 #include "host/shim.hpp"
 #include "host/single_instance.hpp"
@@ -37,7 +39,6 @@ struct WebWindow {
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
   WebKitUserContentManager* content = nullptr;
-  std::set<std::string, std::less<>> listened_events;
   int x = 0, y = 0, width = 0, height = 0;
   bool geometry_known = false;
   // Where the window stood (logical pixels of its frame) when the launcher hid it: it comes
@@ -103,6 +104,10 @@ class GtkHost final : public DesktopHost {
   void page_call(WebWindow& window, PageMessage message, core::PendingCall reply);
   // Ends the event loop; `run` then returns `code`.
   void quit(int code);
+  // The page of `label` has finished with the event batch `ticket`.
+  void delivery_ended(const std::string& label, std::uint64_t ticket);
+  // A new document in the window: it listens to no event yet.
+  void page_replaced(const WebWindow& window) { events_.reset(window.label); }
   // Runs the exit handling, then replaces the process with the program found at the path
   // it was started from, given the same arguments. Answers `reply` only when that fails.
   void restart(core::PendingCall reply);
@@ -116,8 +121,10 @@ class GtkHost final : public DesktopHost {
 
  private:
   void host_command(WebWindow& window, const PageMessage& message, core::PendingCall reply);
-  void deliver(WebWindow& window, const std::string& event, const std::string& payload_json);
-  void deliver_to_listeners(const std::string& event, const std::string& payload_json);
+  // One call of the page's shim with `events`, in order; with a ticket, the queue hears when
+  // the page is done with them.
+  void deliver(WebWindow& window, std::span<const QueuedEvent> events, std::optional<std::uint64_t> ticket = {});
+  void flush_events();
   // The state event's pacer; created at its first use, kept for the host's life. Any thread.
   StatePacer& state_pacer(std::string_view event);
   void flush_state(const std::string& event);
@@ -144,6 +151,7 @@ class GtkHost final : public DesktopHost {
   std::unique_ptr<TrayIcon> tray_;
   core::DialogTexts dialog_texts_;
   std::unique_ptr<UpdaterService> updater_;
+  EventQueue events_;
   std::mutex state_pacers_mutex_;
   std::map<std::string, std::unique_ptr<StatePacer>, std::less<>> state_pacers_;
 };

@@ -46,12 +46,16 @@ std::string shim_source(bool software_rendering) {
     return invoke('plugin:event|unlisten', { event, eventId: id }).catch(() => undefined);
   }
 
-  function deliver(event, payload) {
-    const handlers = listeners.get(event);
-    if (!handlers) return;
-    const value = JSON.parse(payload);
-    for (const [id, handler] of [...handlers]) {
-      try { handler({ event, id, payload: value }); } catch (error) { console.error(error); }
+  function deliver(events) {
+    for (let i = 0; i in events; i++) {
+      const { event, payload } = events[i];
+      const handlers = listeners.get(event);
+      if (!handlers) continue;
+      let value;
+      try { value = JSON.parse(payload); } catch (error) { console.error(error); continue; }
+      for (const [id, handler] of [...handlers]) {
+        try { handler({ event, id, payload: value }); } catch (error) { console.error(error); }
+      }
     }
   }
 

@@ -21,8 +21,9 @@ inline constexpr const char* message_handler_name = "orvane";
 
 [[nodiscard]] std::string shim_source(bool software_rendering);
 
-// The body called (with `event` and `payload`, the payload as JSON text) to deliver an event.
-inline constexpr std::string_view deliver_event_body = "window.__orvane.__deliver(event, payload);";
+// The body called to deliver events, in order: `events` maps "0", "1"... to objects with the
+// event's name in `event` and its payload as JSON text in `payload`.
+inline constexpr std::string_view deliver_events_body = "window.__orvane.__deliver(events);";
 
 // Larger page messages are refused before they are read.
 inline constexpr std::size_t max_page_message_bytes = std::size_t{16} * 1024 * 1024;

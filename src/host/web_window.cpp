@@ -140,7 +140,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_COMMITTED) confirm_web_sandbox();
   // A new document starts without listeners.
   if (event != WEBKIT_LOAD_STARTED) return;
-  if (WebWindow* window = bound_window(data)) window->listened_events.clear();
+  if (WebWindow* window = bound_window(data)) static_cast<Binding*>(data)->host->page_replaced(*window);
 }
 
 // The page's window.close(), and an automation session closing its browsing contexts:

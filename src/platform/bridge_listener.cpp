@@ -28,7 +28,7 @@ common::Expected<BridgeListener, ListenerError> open_bridge_listener() {
   address.sin_family = AF_INET;
   address.sin_port = 0;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0) {
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, SOMAXCONN) != 0) {
     ListenerError error{errno_text()};
     ::close(fd);
     return common::Unexpected(std::move(error));

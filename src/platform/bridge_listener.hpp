@@ -36,8 +36,9 @@ struct ListenerError {
   bool report = true;
 };
 
-// Binds 127.0.0.1 port 0 (the system chooses), switches to non-blocking and reads the
-// chosen port. Whatever was opened is closed on failure.
+// Binds 127.0.0.1 port 0 (the system chooses), listens with the system's longest backlog (a
+// burst of connections waits for its accept rather than for the client's retries), switches
+// to non-blocking and reads the chosen port. Whatever was opened is closed on failure.
 [[nodiscard]] common::Expected<BridgeListener, ListenerError> open_bridge_listener();
 
 }  // namespace orvane::platform

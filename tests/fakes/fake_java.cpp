@@ -31,7 +31,9 @@
 // 127.0.0.1, beside the steps above, until it exits: it says hello with the token, then
 // sends the lines of the file FAKE_JAVA_BRIDGE_SCRIPT in order (a line "#pause {ms}" waits
 // that long instead, a line "#at {ms}" until that many milliseconds after the script began,
-// a line "#wait {path}" until that file exists), and a line {"t":"ping"} every 10 s so that the link stays up. Every
+// a line "#wait {path}" until that file exists; the lines between "#flood {lines a second} {ms}" and "#end" are
+// templates, each sent that many times a second for that long, "{n}" in it replaced by the line's number from 1, as
+// fast as the launcher reads when it falls behind), and a line {"t":"ping"} every 10 s so that the link stays up. Every
 // line the launcher sends is appended to FAKE_JAVA_BRIDGE_RECORD (when set) as it arrives; a watch message is answered
 // by sending again the last script line of each watched topic, as a game shows its current state to a window that has
 // just opened. The chat window's requests are answered at once on the topic "chat-media", as the game's mod does:
@@ -44,7 +46,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -242,8 +246,9 @@ class BridgeClient {
   }
 
  private:
-  void send(const std::string& line) {
-    const std::string text = line + "\n";
+  void send(const std::string& line) { send_text(line + "\n"); }
+
+  void send_text(const std::string& text) {
     const std::lock_guard lock(send_mutex_);
     std::size_t sent = 0;
     while (sent < text.size()) {
@@ -254,11 +259,7 @@ class BridgeClient {
   }
 
   void send_topic_line(const std::string& line) {
-    const auto parsed = nlohmann::json::parse(line, nullptr, false);
-    if (parsed.is_object() && parsed.contains("t") && parsed["t"].is_string()) {
-      const std::lock_guard lock(last_mutex_);
-      last_[parsed["t"].get<std::string>()] = line;
-    }
+    remember(line);
     send(line);
   }
 
@@ -274,9 +275,53 @@ class BridgeClient {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(line.c_str() + 7)));
       } else if (line.rfind("#wait ", 0) == 0) {
         wait_for(line.c_str() + 6);
+      } else if (line.rfind("#flood ", 0) == 0) {
+        const double per_second = std::atof(line.c_str() + 7);
+        const long long milliseconds = std::atoll(line.c_str() + line.rfind(' ') + 1);
+        std::vector<std::string> templates;
+        for (std::string next; std::getline(in, next) && next != "#end";) templates.push_back(next);
+        flood(templates, per_second, milliseconds);
       } else if (!line.empty()) {
         send_topic_line(line);
       }
+    }
+  }
+
+  // Sends each template `per_second` times a second for `milliseconds`, in chunks of whole
+  // lines, on time or as soon as the launcher reads.
+  void flood(const std::vector<std::string>& templates, double per_second, long long milliseconds) {
+    const auto began = std::chrono::steady_clock::now();
+    const auto total = static_cast<std::uint64_t>(per_second * static_cast<double>(milliseconds) / 1000.0);
+    std::uint64_t sent = 0;
+    std::string chunk;
+    const auto line = [&](const std::string& pattern, std::uint64_t n) {
+      std::string text = pattern;
+      if (const auto at = text.find("{n}"); at != std::string::npos) text.replace(at, 3, std::to_string(n));
+      return text;
+    };
+    while (sent < total) {
+      const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - began;
+      const auto due = std::min(total, static_cast<std::uint64_t>(per_second * elapsed.count()));
+      if (due <= sent) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      const auto until = std::min(due, sent + 1000);
+      chunk.clear();
+      for (auto n = sent + 1; n <= until; ++n) {
+        for (const auto& pattern : templates) chunk.append(line(pattern, n)).push_back('\n');
+      }
+      send_text(chunk);
+      sent = until;
+    }
+    for (const auto& pattern : templates) remember(line(pattern, total));
+  }
+
+  void remember(const std::string& line) {
+    const auto parsed = nlohmann::json::parse(line, nullptr, false);
+    if (parsed.is_object() && parsed.contains("t") && parsed["t"].is_string()) {
+      const std::lock_guard lock(last_mutex_);
+      last_[parsed["t"].get<std::string>()] = line;
     }
   }
 

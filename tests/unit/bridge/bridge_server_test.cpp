@@ -1,9 +1,13 @@
 #include "bridge/bridge_server.hpp"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -86,7 +90,7 @@ class BridgeServerTest : public ::testing::Test {
   testing::FakeTime time;
   WaitingHost host;
   std::shared_ptr<Bridge> bridge = std::make_shared<Bridge>(host);
-  std::string token = common::new_bridge_token();
+  std::string token = common::new_bridge_token().value();
   asio::io_context io;
   asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
   std::thread runner;
@@ -184,13 +188,15 @@ TEST_F(BridgeServerTest, ALaterGameTakesOverCommandsAndWatchMessages) {
   EXPECT_EQ(second->line(), R"({"op":"send","t":"chat","text":"salut"})");
   EXPECT_EQ(second->line(), R"({"t":"watch","topics":["chat","optimization"]})");
 
-  // The first game still speaks; when it leaves, the topics go although the second stays.
+  // The first game still speaks; when it leaves, the second one's state stays.
   first->send("{\"t\":\"optimization\",\"fps\":30}\n");
   ASSERT_EQ(host.wait_for(1).size(), 1u);
   first->end_sending();
   EXPECT_TRUE(first->ended());
-  EXPECT_EQ(host.wait_for(3).size(), 3u);
-  EXPECT_TRUE(bridge->topic_message("optimization").is_null());
+  second->send("{\"t\":\"chat\",\"n\":2}\n");
+  EXPECT_EQ(host.wait_for(2), (Events{{"bridge-optimization", R"({"t":"optimization","fps":30})"},
+                                      {"bridge-chat", R"({"t":"chat","n":2})"}}));
+  EXPECT_EQ(bridge->topic_message("optimization"), common::Json::parse(R"({"fps":30,"t":"optimization"})"));
   EXPECT_TRUE(bridge->send("optimization", common::Json{{"set", "shaders"}, {"value", false}}));
   EXPECT_EQ(second->line(), R"({"set":"shaders","t":"optimization","value":false})");
 }
@@ -235,22 +241,66 @@ class CappedBridgeServerTest : public BridgeServerTest {
   void SetUp() override { start(2); }
 };
 
-TEST_F(CappedBridgeServerTest, ConnectionsAwaitingTheirHelloAreCapped) {
+TEST_F(CappedBridgeServerTest, ANewcomerBeyondTheCapClosesTheOldestWaitingConnection) {
   auto first = connect();
   auto second = connect();
-  testing::GameClient refused(port);
-  EXPECT_TRUE(refused.ended());
-  EXPECT_EQ(server->admitted(), 2u);
-  // A game that said hello frees its place.
-  first->send(R"({"hello":")" + token + "\"}\n");
-  EXPECT_EQ(first->line(), R"({"t":"watch","topics":[]})");
+  // Silent peers cannot keep the game out: its connection pushes the oldest one out.
+  auto game = connect();
+  EXPECT_TRUE(first->ended());
+  game->send(R"({"hello":")" + token + "\"}\n");
+  EXPECT_EQ(game->line(), R"({"t":"watch","topics":[]})");
+  // A game that said hello no longer waits: two more fit beside the second.
   auto third = connect();
-  pass(5s);
-  EXPECT_TRUE(second->ended());
-  EXPECT_TRUE(third->ended());
   auto fourth = connect();
-  fourth->send(R"({"hello":")" + token + "\"}\n");
-  EXPECT_EQ(fourth->line(), R"({"t":"watch","topics":[]})");
+  EXPECT_TRUE(second->ended());
+  pass(5s);
+  EXPECT_TRUE(third->ended());
+  EXPECT_TRUE(fourth->ended());
+  EXPECT_EQ(server->admitted(), 5u);
+  EXPECT_TRUE(host.events().empty());
+  game->send("{\"t\":\"chat\",\"n\":1}\n");
+  EXPECT_EQ(host.wait_for(1).size(), 1u);
+}
+
+// Before any accept, a burst of connections completes: they wait in the system's backlog
+// rather than for the client's retries of a second and more.
+TEST(BridgeListener, ABurstOfConnectionsWaitsInTheBacklog) {
+  auto listener = platform::open_bridge_listener();
+  ASSERT_TRUE(listener.has_value());
+  constexpr int burst = 64;
+  std::vector<int> clients;
+  for (int i = 0; i < burst; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ASSERT_GE(fd, 0);
+    clients.push_back(fd);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(listener->port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int started = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ASSERT_TRUE(started == 0 || errno == EINPROGRESS);
+  }
+  // All connect within 2 s (a loopback handshake takes microseconds); a client beyond the
+  // backlog would wait for its first retry after a second and then find the backlog still
+  // full.
+  int connected = 0;
+  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  while (!clients.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::vector<pollfd> waiting;
+    for (const int fd : clients) waiting.push_back(pollfd{fd, POLLOUT, 0});
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (::poll(waiting.data(), waiting.size(), static_cast<int>(std::max<std::int64_t>(left.count(), 0))) <= 0) break;
+    for (const auto& entry : waiting) {
+      if (entry.revents == 0) continue;
+      int error = -1;
+      socklen_t size = sizeof error;
+      if (::getsockopt(entry.fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) ++connected;
+      ::close(entry.fd);
+      std::erase(clients, entry.fd);
+    }
+  }
+  for (const int fd : clients) ::close(fd);
+  EXPECT_EQ(connected, burst);
 }
 
 }  // namespace

@@ -102,6 +102,10 @@ TEST_F(BridgeRecords, StoredTopicsAreKeptAndRelayedMediaOnlyRelayedOthersIgnored
       "{\"t\":\"chat\",\"t\":\"chat\"}\n",  // a repeated member is not valid JSON here
       "{\"t\":\"chat\",\"x\":" + std::string(300, '[') + std::string(300, ']') + "}\n",
       "{\"t\":\"chat\",\"tabs\":[2],\"b\":true}\n",
+      // A leading byte-order mark is no part of the message; one anywhere else is not JSON.
+      "\xEF\xBB\xBF {\"t\":\"optimization\",\"fps\":61}\n",
+      "\xEF\xBB\xBF\xEF\xBB\xBF{\"t\":\"chat\",\"twice\":true}\n",
+      " \xEF\xBB\xBF{\"t\":\"chat\",\"late\":true}\n",
   };
   for (const auto& line : lines) bridge->receive(line);
   // Relayed as the game wrote them, without the blanks around.
@@ -110,16 +114,18 @@ TEST_F(BridgeRecords, StoredTopicsAreKeptAndRelayedMediaOnlyRelayedOthersIgnored
                                     {"bridge-optimization", R"({"t":"optimization","fps":60})"},
                                     {"bridge-chat-media", R"({"t":"chat-media","id":"a"})"},
                                     {"bridge-chat", R"({"t":"chat","tabs":[2],"b":true})"},
+                                    {"bridge-optimization", R"({"t":"optimization","fps":61})"},
                                 }));
   // Each chat message is the whole conversation list: only chat states may be paced.
   EXPECT_EQ(fake.host.paced_events(), std::set<std::string>{"bridge-chat"});
   EXPECT_EQ(call("bridge_state", R"({"topic":"chat"})"), R"({"b":true,"t":"chat","tabs":[2]})");
-  EXPECT_EQ(call("bridge_state", R"({"topic":"optimization"})", "optimization"), R"({"fps":60,"t":"optimization"})");
+  EXPECT_EQ(call("bridge_state", R"({"topic":"optimization"})", "optimization"), R"({"fps":61,"t":"optimization"})");
   EXPECT_EQ(call("bridge_state", R"({"topic":"chat-media"})"), "null");
   EXPECT_EQ(call("bridge_state", R"({"topic":"anything"})"), "null");
 }
 
-TEST_F(BridgeRecords, ASupersededConnectionThatEndsStillClearsTheTopics) {
+TEST_F(BridgeRecords, OnlyTheCurrentLinksEndClearsTheTopicsAndTheLinkBeforeTakesOver) {
+  bridge->set_topic_watched("chat", true);
   auto first = connect();
   auto second = connect();
   (void)drain(*first);
@@ -129,7 +135,17 @@ TEST_F(BridgeRecords, ASupersededConnectionThatEndsStillClearsTheTopics) {
   EXPECT_TRUE(drain(*first).empty());
   EXPECT_EQ(drain(*second).size(), 1u);
 
+  // A superseded link that ends takes nothing with it.
   bridge->disconnected(first);
+  EXPECT_EQ(bridge->topic_message("chat"), common::Json::parse(R"({"n":1,"t":"chat"})"));
+  EXPECT_EQ(fake.host.events().size(), 1u);
+  EXPECT_TRUE(bridge->send("chat", common::Json::object()));
+  EXPECT_EQ(drain(*second).size(), 1u);
+
+  // A short-lived later link: its end clears the topics, and the game linked before takes
+  // the commands again, told first what the windows watch.
+  auto third = connect();
+  bridge->disconnected(third);
   EXPECT_TRUE(bridge->topic_message("chat").is_null());
   const auto events = fake.host.events();
   ASSERT_EQ(events.size(), 3u);
@@ -137,9 +153,31 @@ TEST_F(BridgeRecords, ASupersededConnectionThatEndsStillClearsTheTopics) {
   EXPECT_EQ(events[2], (std::pair<std::string, std::string>{"bridge-chat", "null"}));
   // The end goes the chat states' way, never overtaking one held back.
   EXPECT_EQ(fake.host.paced_events(), std::set<std::string>{"bridge-chat"});
-  // The second game is still the current one.
-  EXPECT_TRUE(bridge->send("chat", common::Json::object()));
+  EXPECT_TRUE(bridge->send("chat", common::Json{{"op", "send"}}));
+  EXPECT_EQ(drain(*second),
+            (std::vector<std::string>{R"({"t":"watch","topics":["chat"]})", R"({"op":"send","t":"chat"})"}));
   bridge->disconnected(second);
+  EXPECT_FALSE(bridge->send("chat", common::Json::object()));
+  EXPECT_EQ(fake.host.events().size(), 5u);
+}
+
+TEST_F(BridgeRecords, SendAnswersFalseOnceTheGameLeavesTooMuchUnread) {
+  auto game = connect();
+  (void)drain(*game);
+  // Just under 1 MiB a message: the outbox holds eight of them at most.
+  const common::Json payload{{"text", std::string(1024 * 1024 - 64, 'x')}};
+  int accepted = 0;
+  while (accepted < 300 && bridge->send("chat", payload)) ++accepted;
+  EXPECT_EQ(accepted, 8);
+  // Many small messages are bounded too.
+  auto other = connect();
+  (void)drain(*other);
+  accepted = 0;
+  while (accepted < 100000 && bridge->send("chat", common::Json::object())) ++accepted;
+  EXPECT_EQ(accepted, 4096);
+  // What the game reads makes room again.
+  ASSERT_TRUE(other->take().has_value());
+  EXPECT_TRUE(bridge->send("chat", common::Json::object()));
   EXPECT_FALSE(bridge->send("chat", common::Json::object()));
 }
 

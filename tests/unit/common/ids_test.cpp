@@ -1,6 +1,7 @@
 #include "common/ids.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <set>
@@ -39,7 +40,7 @@ TEST(Ids, Forms) {
   EXPECT_TRUE(is_lower_hex(new_install_id(), 32));
   EXPECT_TRUE(is_lower_hex(new_identifier("install"), 32));
   EXPECT_TRUE(is_lower_hex(new_nonce(), 32));
-  EXPECT_TRUE(is_lower_hex(new_bridge_token(), 64));
+  EXPECT_TRUE(is_lower_hex(new_bridge_token().value(), 64));
 }
 
 TEST(Ids, NoncesOfTwoThreadsDifferAtTheSameInstant) {
@@ -59,11 +60,42 @@ TEST(Ids, NoncesOfTwoThreadsDifferAtTheSameInstant) {
 TEST(Ids, BridgeTokensDifferAtTheSameInstant) {
   const FixedClock clock(1700000000s);
   std::set<std::string> tokens;
-  for (int i = 0; i < 8; ++i) tokens.insert(new_bridge_token(clock));
+  for (int i = 0; i < 8; ++i) tokens.insert(new_bridge_token(clock).value());
   std::string other_thread;
-  std::thread([&] { other_thread = new_bridge_token(clock); }).join();
+  std::thread([&] { other_thread = new_bridge_token(clock).value(); }).join();
   tokens.insert(other_thread);
   EXPECT_EQ(tokens.size(), 9u);
+}
+
+// The random bytes come from the system at each call, not from a generator whose state a
+// forked process shares with its parent: a child made after the parent's first token (as a
+// helper process of the launcher would be) does not know the parent's next one.
+TEST(Ids, AForkedProcessCannotForeseeTheNextBridgeToken) {
+  const FixedClock clock(1700000000s);
+  ASSERT_TRUE(new_bridge_token(clock).has_value());
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const auto token = new_bridge_token(clock);
+    const std::string text = token ? *token : std::string();
+    const auto written = ::write(pipe_ends[1], text.data(), text.size());
+    ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  }
+  ::close(pipe_ends[1]);
+  std::string in_child(64, '\0');
+  std::size_t read_so_far = 0;
+  while (read_so_far < in_child.size()) {
+    const auto got = ::read(pipe_ends[0], in_child.data() + read_so_far, in_child.size() - read_so_far);
+    if (got <= 0) break;
+    read_so_far += static_cast<std::size_t>(got);
+  }
+  ::close(pipe_ends[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_EQ(read_so_far, 64u);
+  EXPECT_NE(new_bridge_token(clock).value(), in_child);
 }
 
 }  // namespace
