@@ -15,7 +15,7 @@
 //   ORVANE_FAKE_WORLD and ORVANE_FAKE_DESKTOP_BUS set
 import { writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { installSignedIn, invokeIn, isolatedEnv, openFromTray, openOnFakeWorld, startFakeTray, stopLauncher } from '../tests/e2e/sandbox.mjs';
+import { invokeIn, isolatedEnv, launchLinkedGame, openFromTray, openOnFakeWorld, startFakeTray, stopLauncher } from '../tests/e2e/sandbox.mjs';
 import { until } from '../tests/e2e/webdriver.mjs';
 import { launcherProcesses, rssMb } from './launcher_processes.mjs';
 
@@ -65,10 +65,7 @@ const hold = path.join(sandbox.root, 'game-may-end');
 const { tray, lines: trayLines } = await startFakeTray(sandbox.env);
 const { world, driver } = await openOnFakeWorld(sandbox, { FAKE_JAVA_HOLD: hold, FAKE_JAVA_BRIDGE_SCRIPT: script });
 try {
-  await installSignedIn(driver, path.join(sandbox.root, 'game'));
-  const launched = await invokeIn(driver, 'launch_game', { ramMb: 4096 });
-  if (!launched.ok) throw new Error(launched.error);
-  await until('the game to link up', async () => (await invokeIn(driver, 'bridge_state', { topic: 'chat' })).value);
+  await launchLinkedGame(driver, path.join(sandbox.root, 'game'));
   const main = await driver.command('GET', '/window');
   const item = JSON.parse(await until('the tray icon', () => trayLines.find((line) => line.includes('"registered"'))));
   const windows = {};

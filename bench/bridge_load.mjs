@@ -14,7 +14,7 @@
 import { createWriteStream, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { once } from 'node:events';
-import { installSignedIn, invokeIn, isolatedEnv, openFromTray, openOnFakeWorld, startFakeTray, stopLauncher } from '../tests/e2e/sandbox.mjs';
+import { isolatedEnv, launchLinkedGame, openFromTray, openOnFakeWorld, startFakeTray, stopLauncher } from '../tests/e2e/sandbox.mjs';
 import { until } from '../tests/e2e/webdriver.mjs';
 import { launcherProcesses, ticksPerSecond, usage } from './launcher_processes.mjs';
 
@@ -60,10 +60,7 @@ const hold = path.join(sandbox.root, 'game-may-end');
 const { tray, lines: trayLines } = await startFakeTray(sandbox.env);
 const { world, driver } = await openOnFakeWorld(sandbox, { FAKE_JAVA_HOLD: hold, FAKE_JAVA_BRIDGE_SCRIPT: script });
 try {
-  await installSignedIn(driver, path.join(sandbox.root, 'game'));
-  const launched = await invokeIn(driver, 'launch_game', { ramMb: 4096 });
-  if (!launched.ok) throw new Error(launched.error);
-  await until('the game to link up', async () => (await invokeIn(driver, 'bridge_state', { topic: 'chat' })).value);
+  await launchLinkedGame(driver, path.join(sandbox.root, 'game'));
 
   // The chat window, opened from the tray menu, counts both events as they reach it.
   const item = JSON.parse(await until('the tray icon', () => trayLines.find((line) => line.includes('"registered"'))));

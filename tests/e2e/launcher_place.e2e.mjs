@@ -11,7 +11,7 @@ import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { launcherWindow, launcherWindows, positionOf, xdotool } from './outside_tools.mjs';
-import { acceptedRecord, chooseTrayEntry, installSignedIn, invokeIn, isolatedEnv, openOnFakeWorld, startFakeTray, stopLauncher } from './sandbox.mjs';
+import { chooseTrayEntry, englishEnv, installSignedIn, invokeIn, openOnFakeWorld, startFakeTray, stopLauncher, withDocumentsAccepted } from './sandbox.mjs';
 import { until } from './webdriver.mjs';
 
 assert.ok(process.env.ORVANE_LAUNCHER, 'ORVANE_LAUNCHER names the launcher of the test build');
@@ -31,10 +31,7 @@ describe('the launcher window hidden and shown around a game', () => {
   let dump;
 
   before(async () => {
-    sandbox = isolatedEnv();
-    sandbox.env.LANG = 'en_GB.UTF-8';
-    delete sandbox.env.LC_ALL;
-    delete sandbox.env.LANGUAGE;
+    sandbox = englishEnv();
     ({ tray, lines: trayLines } = await startFakeTray(sandbox.env));
     hold = path.join(sandbox.root, 'game-may-end');
     dump = path.join(sandbox.root, 'game.json');
@@ -85,7 +82,7 @@ describe('the launcher window hidden and shown around a game', () => {
   it('comes back where the player left it and keeps Play off while the game runs', { timeout: 240000 }, async () => {
     await installSignedIn(driver, path.join(sandbox.root, 'games', 'Orvane Valtrek'));
     // The page's own acceptance and the statistics answered: it starts on Play.
-    writeFileSync(path.join(sandbox.env.XDG_CONFIG_HOME, 'VozudaDezuzud', 'legal.json'), acceptedRecord());
+    withDocumentsAccepted(sandbox);
     assert.equal((await invokeIn(driver, 'set_telemetry', { enabled: false, reset: false })).ok, true);
     await driver.execute('location.reload(); return true;');
     await until('the Play button', async () => (await playButton())?.disabled === false);

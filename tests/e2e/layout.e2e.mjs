@@ -6,10 +6,10 @@
 //
 //   node --test tests/e2e/layout.e2e.mjs   with ORVANE_LAUNCHER and ORVANE_FAKE_WORLD set
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { acceptedRecord, isolatedEnv, openOnFakeWorld, stopLauncher } from './sandbox.mjs';
+import { englishEnv, openOnFakeWorld, stopLauncher, withDocumentsAccepted } from './sandbox.mjs';
 import { key, until } from './webdriver.mjs';
 
 assert.ok(process.env.ORVANE_LAUNCHER, 'ORVANE_LAUNCHER names the launcher of the test build');
@@ -93,13 +93,8 @@ describe('the launcher window layout', () => {
   let world;
 
   before(async () => {
-    sandbox = isolatedEnv();
-    sandbox.env.LANG = 'en_GB.UTF-8';
-    delete sandbox.env.LC_ALL;
-    delete sandbox.env.LANGUAGE;
-    const data = path.join(sandbox.env.XDG_CONFIG_HOME, 'VozudaDezuzud');
-    mkdirSync(data, { recursive: true });
-    writeFileSync(path.join(data, 'legal.json'), acceptedRecord());
+    sandbox = englishEnv();
+    const data = withDocumentsAccepted(sandbox);
     writeFileSync(path.join(data, 'settings.json'),
       JSON.stringify({ telemetry: false, install_id: '0123456789abcdef0123456789abcdef', asked: true, scope: 2 }));
     ({ world, driver } = await openOnFakeWorld(sandbox, {}, { worldFlags: ['--launcher-release', standIn] }));

@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { launcherWindow, launcherWindows, xdotool } from './outside_tools.mjs';
-import { acceptedRecord, invokeIn, isolatedEnv, openOnFakeWorld, pageAtRest, stopLauncher } from './sandbox.mjs';
+import { englishEnv, invokeIn, openOnFakeWorld, pageAtRest, stopLauncher, withDocumentsAccepted } from './sandbox.mjs';
 import { until } from './webdriver.mjs';
 
 assert.ok(process.env.ORVANE_LAUNCHER, 'ORVANE_LAUNCHER names the launcher of the test build');
@@ -54,13 +54,8 @@ describe('the launcher pages', () => {
   let root;
 
   before(async () => {
-    sandbox = isolatedEnv();
-    sandbox.env.LANG = 'en_GB.UTF-8';
-    delete sandbox.env.LC_ALL;
-    delete sandbox.env.LANGUAGE;
-    const data = path.join(sandbox.env.XDG_CONFIG_HOME, 'VozudaDezuzud');
-    mkdirSync(data, { recursive: true });
-    writeFileSync(path.join(data, 'legal.json'), acceptedRecord());
+    sandbox = englishEnv();
+    withDocumentsAccepted(sandbox);
     ({ world, driver } = await openOnFakeWorld(sandbox));
     await until('the main layout', () => driver.execute(`return !!document.querySelector('.tele-box, nav.rail');`));
     if (await driver.execute(`return !!document.querySelector('.tele-box');`)) await clickText(driver, '.tele-box button', 'No thanks');

@@ -58,6 +58,25 @@ export function acceptedRecord() {
     ['--root', 'frontend', 'frontend/testing/printAcceptedRecord.ts'], { cwd: repository, timeout: 60_000 });
 }
 
+// An isolated sandbox whose web view speaks English (the locale's language), whatever the
+// machine's own locale is.
+export function englishEnv() {
+  const sandbox = isolatedEnv();
+  sandbox.env.LANG = 'en_GB.UTF-8';
+  delete sandbox.env.LC_ALL;
+  delete sandbox.env.LANGUAGE;
+  return sandbox;
+}
+
+// Writes the page's own acceptance into the sandbox's data folder, so that the launcher starts
+// past the legal gate; answers the data folder.
+export function withDocumentsAccepted(sandbox) {
+  const data = path.join(sandbox.env.XDG_CONFIG_HOME, 'VozudaDezuzud');
+  mkdirSync(data, { recursive: true });
+  writeFileSync(path.join(data, 'legal.json'), acceptedRecord());
+  return data;
+}
+
 // Best effort: tests/e2e/run removes its whole scratch folder at the end anyway.
 export function removeSandbox(root) {
   try {
@@ -225,4 +244,13 @@ export async function installSignedIn(driver, installDir) {
   const installed = await invokeIn(driver, 'install_or_update', { installDir, version: null });
   if (!installed.ok) throw new Error(`install_or_update: ${installed.error}`);
   return installed.value;
+}
+
+// Installs into `installDir` signed in, launches the test game and waits until it has linked up
+// with the launcher's bridge.
+export async function launchLinkedGame(driver, installDir) {
+  await installSignedIn(driver, installDir);
+  const launched = await invokeIn(driver, 'launch_game', { ramMb: 4096 });
+  if (!launched.ok) throw new Error(`launch_game: ${launched.error}`);
+  await until('the game to link up', async () => (await invokeIn(driver, 'bridge_state', { topic: 'chat' })).value ?? null, 60_000);
 }

@@ -15,7 +15,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invokeIn, isolatedEnv, openFromTray, openOnFakeWorld, startFakeTray, stopLauncher } from './sandbox.mjs';
+import { englishEnv, invokeIn, openFromTray, openOnFakeWorld, startFakeTray, stopLauncher } from './sandbox.mjs';
 import { until } from './webdriver.mjs';
 
 assert.ok(process.env.ORVANE_FAKE_DESKTOP_BUS, 'ORVANE_FAKE_DESKTOP_BUS names the fake tray watcher of the test build');
@@ -59,10 +59,7 @@ describe('every screen, for a look by hand', () => {
   let hold;
 
   before(async () => {
-    sandbox = isolatedEnv();
-    sandbox.env.LANG = 'en_GB.UTF-8';
-    delete sandbox.env.LC_ALL;
-    delete sandbox.env.LANGUAGE;
+    sandbox = englishEnv();
     ({ tray, lines: trayLines } = await startFakeTray(sandbox.env));
     hold = path.join(sandbox.root, 'game-may-end');
     const script = path.join(sandbox.root, 'bridge-script');
