@@ -1,6 +1,6 @@
 import * as core from '../commands';
 import { downloadAndInstall, openUrl, restartProcess } from '../hostApi';
-import { message, type Params } from '../i18n';
+import { message } from '../i18n';
 import { logout } from '../pageCommands';
 import { computeDocumentHashes } from '../legal/documentHash';
 import { acceptanceLanguage, documentsFor, legalVersion } from '../legal/documents';

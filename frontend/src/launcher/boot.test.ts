@@ -146,7 +146,7 @@ describe('sign-in', () => {
   it('a cancelled run whose success comes after a newer run began leaves the newer run alone', async () => {
     const control = host({ login_begin: { value: device }, login_finish: [{ value: player, delayMs: 5 }, { pending: true }] });
     const store = createStore();
-    const actions = createActions(store, () => (key) => key);
+    const actions = createActions(store);
     const first = actions.startSignIn();
     actions.cancelSignIn();
     void actions.startSignIn();
