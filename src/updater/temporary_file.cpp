@@ -22,7 +22,12 @@ constexpr std::string_view unique_part = "XXXXXX";
 
 // ".{name of target}.update-": the name of every temporary file beside `target` but its
 // last six characters.
-std::string name_prefix(const std::filesystem::path& target) { return "." + target.filename().string() + ".update-"; }
+std::string name_prefix(const std::filesystem::path& target) {
+  std::string prefix(".");
+  prefix += target.filename().string();
+  prefix += ".update-";
+  return prefix;
+}
 
 // What `mkostemp` makes of the prefix: six letters or digits after it.
 bool made_beside(std::string_view name, std::string_view prefix) {
