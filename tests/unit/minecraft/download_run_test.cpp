@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -451,8 +452,9 @@ TEST_F(DownloadRun, TakesTheWholeFileFromAServerThatIgnoresRanges) {
   };
   for (const auto& c : cases) {
     const std::string path = "/ignoring/" + std::to_string(&c - cases);
-    server.on("GET", path, [&](const FakeRequest& request) {
-      if (c.honours(request.header("Range"))) return testing::ranged_answer(request, 200, content, "text/plain");
+    // By value: the server may still be answering a range the run dropped once this ends.
+    server.on("GET", path, [honours = c.honours, content](const FakeRequest& request) {
+      if (honours(request.header("Range"))) return testing::ranged_answer(request, 200, content, "text/plain");
       return FakeResponse{.status = 200, .body = content, .headers = {}};
     });
     const fs::path dest = dir / c.name;
@@ -483,17 +485,24 @@ TEST_F(DownloadRun, RetriesAFailedRangeFromWhereItStopped) {
   };
   for (const auto& c : cases) {
     const std::string path = "/retry-range/" + std::to_string(&c - cases);
-    std::mutex mutex;
-    int failures_left = c.failures;
-    bool cut = c.cut_short;
-    server.on("GET", path, [&](const FakeRequest& request) {
+    // Shared with the server's handler, which may still be answering a range that the run
+    // gave up on after this case has ended.
+    struct Script {
+      std::mutex mutex;
+      int failures_left;
+      bool cut;
+    };
+    const auto script = std::make_shared<Script>();
+    script->failures_left = c.failures;
+    script->cut = c.cut_short;
+    server.on("GET", path, [script, content, second](const FakeRequest& request) {
       FakeResponse answer = testing::ranged_answer(request, 200, content, "text/plain");
-      const std::lock_guard lock(mutex);
-      if (request.header("Range") == second && failures_left > 0) {
-        --failures_left;
+      const std::lock_guard lock(script->mutex);
+      if (request.header("Range") == second && script->failures_left > 0) {
+        --script->failures_left;
         return FakeResponse{.status = 503, .body = "busy", .headers = {}};
       }
-      if (request.header("Range") == second && std::exchange(cut, false)) answer.body.resize(1000);
+      if (request.header("Range") == second && std::exchange(script->cut, false)) answer.body.resize(1000);
       return answer;
     });
     testing::RecordingSleeper waits;
